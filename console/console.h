@@ -1,0 +1,53 @@
+// The console: the screen model, the terminal that shows it, the keyboard, and the
+// two redirection flags of standard input and output. One Console is owned by the
+// program object and passed by reference; tests make a headless one.
+#pragma once
+
+#include <string>
+
+#include "console/keyboard_state.h"
+#include "console/screen_state.h"
+#include "console/terminal.h"
+
+namespace console {
+
+// Standard output when it is not the console: printed text goes out as bytes through
+// one buffer, flushed before every wait for input and at every end.
+struct RedirectedOutput {
+  int fd = 1;
+  std::string buffer;
+  int column = 1;  // column count of the output, for the fit rule
+};
+
+struct Console {
+  ScreenState screen;
+  Terminal terminal;
+  KeyboardState keyboard;
+  RedirectedOutput output;
+  bool stdinRedirected = false;
+  bool stdoutRedirected = false;
+};
+
+// Start of the program: opens the console terminal (/dev/tty) if there is one, takes
+// W x H by the size rule, fixes both redirection flags, saves the terminal settings and
+// switches them to raw mode (no break checking). Nothing on the screen changes.
+void consoleStart(Console& console);
+
+// Every end: flushes redirected output; if any screen operation ran, draws the last
+// differences and shows the cursor at the model's cursor (unless `keepTerminalCursor`,
+// for an end whose report was written to the terminal after the screen), in the default
+// shape; restores the terminal settings exactly as they were at start.
+void consoleEnd(Console& console, bool keepTerminalCursor = false);
+
+// A console with no terminal: the screen model works in memory, nothing is drawn and
+// keys come only from keyboard.script. Neither stream is redirected.
+Console makeHeadlessConsole(int width = 80, int height = 25);
+
+// Writes the redirected-output buffer to its descriptor.
+void flushOutput(Console& console);
+
+// Brings the terminal up to date with the model (nothing when headless) and flushes
+// redirected output: the sync point before every wait, beep and end.
+void syncConsole(Console& console);
+
+}  // namespace console

@@ -1,0 +1,28 @@
+// The keyboard: key events from the console terminal (raw mode, decoded), from a
+// headless test's script, and bytes from redirected standard input. Waiting never
+// spins: it sleeps in poll.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "console/key_event.h"
+
+namespace console {
+
+// Whether a key is waiting, answered without waiting.
+bool keyWaiting(Console& console);
+
+// Takes the next key, waiting for one (the screen is synced first). A headless console
+// takes it from keyboard.script and throws KeyScriptExhausted when that is empty.
+KeyEvent nextKey(Console& console);
+
+// One byte of redirected standard input, read alone so that the rest stays in the
+// stream; nullopt at its end.
+std::optional<std::uint8_t> readInputByte(Console& console);
+
+// Drops every key typed ahead.
+void discardTypeAhead(Console& console);
+
+}  // namespace console

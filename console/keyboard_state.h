@@ -1,0 +1,22 @@
+// The keyboard's own state: decoded keys waiting, the decoder, and the keys a
+// headless test scripts.
+#pragma once
+
+#include <deque>
+
+#include "console/key_decoder.h"
+#include "console/key_event.h"
+
+namespace console {
+
+struct KeyboardState {
+  KeyDecoder decoder;
+  std::deque<KeyEvent> waiting;  // decoded keys not yet taken
+  std::deque<KeyEvent> script;   // headless console: the keys to deliver, in order
+  int inputFd = 0;               // standard input, read byte by byte when redirected
+};
+
+// A headless console ran out of scripted keys while the program waited for one.
+struct KeyScriptExhausted {};
+
+}  // namespace console

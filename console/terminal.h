@@ -1,0 +1,82 @@
+// The terminal device: the one place where termios, ioctl and signals are used.
+// A Terminal is either the console terminal (fd >= 0) or headless (fd < 0), in which
+// case nothing is drawn and every call here is a no-op that tests can still observe.
+//
+// Drawing is by differences: the terminal keeps a copy of what it shows, and each sync
+// sends only the cells that changed, in one write (absolute moves, SGR colours, UTF-8
+// code page 437 glyphs). No alternate screen is used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/screen_state.h"
+
+namespace console {
+
+struct Terminal {
+  int fd = -1;                  // the console terminal, or -1 when headless
+  bool rawMode = false;         // saved settings are in force to be restored
+  std::string savedSettings;    // the termios at start, as bytes (restored at every end)
+  int columns = 80;             // the terminal's real size (may differ from the model's)
+  int rows = 25;
+  std::vector<Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
+  bool shownValid = false;
+  int shownRow = 0, shownColumn = 0;  // terminal cursor as last placed
+  CursorShape shownShape = CursorShape::hidden;
+  bool cursorKnownHidden = false;
+  std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
+  std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
+  int beeps = 0;                // beeps sounded (also counted when headless)
+};
+
+// Opens /dev/tty as the console terminal; leaves `terminal` headless when there is none.
+// Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IXON, ICRNL). Installs
+// the signal handlers. Returns the model size by the size rule: exactly 40 or 80
+// columns and 25, 43 or 50 rows keep their size, anything else gives 80 x 25.
+void openTerminal(Terminal& terminal, int& width, int& height);
+
+// Same, on a given descriptor (tests use a pseudo-terminal).
+void openTerminalOn(Terminal& terminal, int fd, int& width, int& height);
+
+// True when `fd` is a terminal device other than this console terminal, or not a
+// character device at all: such a standard stream counts as redirected.
+bool isRedirected(const Terminal& terminal, int fd);
+
+// Sends the differences between what the terminal shows and `screen` in one write,
+// then puts the terminal cursor at the model's cursor and shows it in the model's
+// cursor shape (or hides it).
+void syncTerminal(Terminal& terminal, const ScreenState& screen);
+
+// Forgets what the terminal shows, so the next sync redraws the visible part whole
+// (after a resize or a continue).
+void invalidateTerminal(Terminal& terminal);
+
+// Syncs, then sounds BEL.
+void ringBell(Terminal& terminal, const ScreenState& screen);
+
+// Writes bytes straight to the terminal (the fatal report when standard output is the
+// terminal goes through standard output instead; this is for the device itself).
+void writeTerminal(Terminal& terminal, const std::string& bytes);
+
+// The end: shows the cursor in the terminal's default shape, at the model's cursor
+// unless `keepCursor`, and restores the saved settings. Idempotent.
+void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
+
+// Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
+// Resize and continue signals that arrive meanwhile redraw the screen; SIGTERM, SIGHUP,
+// SIGINT and SIGQUIT end the program through endOnSignal. Returns true when readable.
+bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs);
+
+// Sleeps up to `timeoutMs`, handling signals as waitReadable does (used between empty
+// polls of the command-key loop, which has no descriptor to wait on when headless).
+void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs);
+
+// The glyph of a code page 437 code as UTF-8 (0x00 and 0xFF show blank).
+const char* cp437ToUtf8(std::uint8_t code);
+
+// The code page 437 code of a Unicode scalar value, or -1 when it has none.
+int unicodeToCp437(std::uint32_t codePoint);
+
+}  // namespace console
