@@ -1,0 +1,260 @@
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/keyboard.h"
+#include "console/line_keys.h"
+#include "console/screen.h"
+#include "editor/program_end.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t kMaxLength = 255;
+constexpr std::size_t kMaxRun = 16;
+
+struct TypedLine {
+  std::string text;
+  std::size_t cursor = 0;
+  bool insertMode = false;
+  int startRow = 1;        // the line start on the screen
+  int startColumn = 1;
+  std::size_t shownLength = 0;  // characters of the line that the screen shows now
+};
+
+bool isWordCharacter(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Puts the screen cursor on the cell of text index `index`. A position just past the
+// bottom of the print area scrolls it, as writing there would.
+void placeCursor(Console& console, TypedLine& line, std::size_t index) {
+  ScreenState& screen = console.screen;
+  const int linear = line.startColumn - 1 + static_cast<int>(index);
+  int row = line.startRow + linear / screen.width;
+  while (row > screen.printAreaBottom() && line.startRow <= screen.printAreaBottom()) {
+    scrollPrintArea(console);
+    --line.startRow;
+    --row;
+  }
+  screen.row = std::clamp(row, 1, screen.height);
+  screen.column = linear % screen.width + 1;
+}
+
+// Redraws the line from its start: the text, then blanks over what a longer earlier
+// text left, then the cursor on the editing position.
+void showLine(Console& console, TypedLine& line) {
+  if (console.stdoutRedirected) return;
+  ScreenState& screen = console.screen;
+  std::string cells = line.text;
+  if (line.shownLength > cells.size()) cells.append(line.shownLength - cells.size(), ' ');
+  line.shownLength = line.text.size();
+  if (!cells.empty()) {
+    screen.row = line.startRow;
+    screen.column = line.startColumn;
+    writeText(console, cells);
+    // Writing may have scrolled the print area: find the start again from where the
+    // writing ended.
+    const int linear = line.startColumn - 1 + static_cast<int>(cells.size());
+    const int rowsDown = linear % screen.width == 0 ? linear / screen.width - 1
+                                                     : linear / screen.width;
+    line.startRow = screen.row - rowsDown;
+  }
+  placeCursor(console, line, line.cursor);
+}
+
+// One entry: a typed run, the blanks of Tab, or the blank of Right arrow at the end.
+// Refused whole, with one beep, when it would make the text longer than 255.
+void enterCharacters(Console& console, TypedLine& line, std::string_view characters) {
+  const std::size_t newLength = line.insertMode
+      ? line.text.size() + characters.size()
+      : std::max(line.text.size(), line.cursor + characters.size());
+  if (newLength > kMaxLength) {
+    beep(console);
+    return;
+  }
+  if (line.insertMode) {
+    line.text.insert(line.cursor, characters);
+  } else {
+    line.text.replace(line.cursor, std::min(characters.size(), line.text.size() - line.cursor),
+                      characters);
+  }
+  line.cursor += characters.size();
+  showLine(console, line);
+}
+
+void backspace(TypedLine& line) {
+  if (line.cursor > 0) {
+    line.text.erase(--line.cursor, 1);
+  } else if (!line.text.empty()) {
+    line.text.erase(0, 1);
+  }
+}
+
+void wordLeft(TypedLine& line) {
+  const auto& t = line.text;
+  while (line.cursor > 0 && !isWordCharacter(t[line.cursor - 1])) --line.cursor;
+  while (line.cursor > 0 && isWordCharacter(t[line.cursor - 1])) --line.cursor;
+}
+
+void wordRight(TypedLine& line) {
+  const auto& t = line.text;
+  while (line.cursor < t.size() && isWordCharacter(t[line.cursor])) ++line.cursor;
+  while (line.cursor < t.size() && !isWordCharacter(t[line.cursor])) ++line.cursor;
+}
+
+// The cursor after the last character: where "*Break*" and the report of error 62 go.
+void cursorToEnd(Console& console, TypedLine& line) {
+  line.cursor = line.text.size();
+  showLine(console, line);
+}
+
+// The echo with redirected standard output: the finished line, once.
+void echoFinishedLine(Console& console, const TypedLine& line) {
+  if (console.stdoutRedirected) writeText(console, line.text);
+}
+
+// Carries out one key other than an entered character. Returns true when the line is done.
+bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
+  const LineKey what = classifyLineKey(key);
+  if (what.insertOff) line.insertMode = false;
+  switch (what.action) {
+    case LineAction::enter:
+      enterCharacters(console, line, std::string(1, static_cast<char>(key.code)));
+      return false;
+    case LineAction::backspace: backspace(line); break;
+    case LineAction::deleteChar:
+      if (line.cursor < line.text.size()) line.text.erase(line.cursor, 1);
+      break;
+    case LineAction::tab:
+      enterCharacters(console, line, std::string(8 - line.cursor % 8, ' '));
+      return false;
+    case LineAction::toggleInsert: line.insertMode = !line.insertMode; break;
+    case LineAction::toggleFunctionKeys: toggleFunctionKeyLine(console); break;
+    case LineAction::left:
+      if (line.cursor > 0) --line.cursor;
+      break;
+    case LineAction::right:
+      if (line.cursor < line.text.size()) {
+        ++line.cursor;
+      } else {
+        enterCharacters(console, line, " ");
+        return false;
+      }
+      break;
+    case LineAction::home: line.cursor = 0; break;
+    case LineAction::end: line.cursor = line.text.size(); break;
+    case LineAction::wordLeft: wordLeft(line); break;
+    case LineAction::wordRight: wordRight(line); break;
+    case LineAction::deleteToEnd: line.text.erase(line.cursor); break;
+    case LineAction::clear:
+      line.text.clear();
+      line.cursor = 0;
+      break;
+    case LineAction::finish: {
+      // The characters between pass by; the line end that follows starts from the row
+      // where the cursor stood.
+      const std::size_t remembered = line.cursor;
+      cursorToEnd(console, line);
+      line.cursor = remembered;
+      showLine(console, line);
+      echoFinishedLine(console, line);
+      return true;
+    }
+    case LineAction::breakLine:
+      cursorToEnd(console, line);
+      echoFinishedLine(console, line);
+      editor::endOnBreak();
+    case LineAction::beep: beep(console); return false;
+    case LineAction::nothing:
+    case LineAction::ignore: return false;
+  }
+  showLine(console, line);
+  return false;
+}
+
+bool entersCharacter(KeyEvent key) {
+  return classifyLineKey(key).action == LineAction::enter;
+}
+
+// A prompt that ended exactly at the right margin: the line starts at column 1 of the
+// next row, which a blank written there brings about (scrolling if need be).
+void startLine(Console& console, TypedLine& line) {
+  ScreenState& screen = console.screen;
+  if (!console.stdoutRedirected && screen.column == screen.width + 1) {
+    putChar(console, ' ');
+    screen.column -= 1;
+  }
+  line.startRow = screen.row;
+  line.startColumn = std::min(screen.column, screen.width);
+}
+
+std::string editFromKeyboard(Console& console, TypedLine& line) {
+  std::string run;
+  for (;;) {
+    if (!run.empty() && !keyWaiting(console)) {
+      enterCharacters(console, line, run);
+      run.clear();
+    }
+    setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
+    const KeyEvent key = nextKey(console);
+    setCursorShape(console, CursorShape::hidden);
+    if (entersCharacter(key)) {
+      run.push_back(static_cast<char>(key.code));
+      if (run.size() == kMaxRun) {
+        enterCharacters(console, line, run);
+        run.clear();
+      }
+      continue;
+    }
+    if (!run.empty()) {
+      enterCharacters(console, line, run);
+      run.clear();
+    }
+    if (handleKey(console, line, key)) return line.text;
+  }
+}
+
+// Redirected standard input: each byte is the character key with that code, a byte 0
+// the character 254. A run ends at 16 characters or before a byte that is not entered.
+std::string editFromInput(Console& console, TypedLine& line, const std::source_location& where) {
+  std::string run;
+  for (;;) {
+    const std::optional<std::uint8_t> byte = readInputByte(console);
+    if (!byte) {
+      if (!run.empty()) enterCharacters(console, line, run);
+      cursorToEnd(console, line);
+      echoFinishedLine(console, line);
+      editor::raiseRunTimeError(62, where);
+    }
+    const KeyEvent key = characterKey(*byte == 0 ? 254 : *byte);
+    if (entersCharacter(key)) {
+      run.push_back(static_cast<char>(key.code));
+      if (run.size() == kMaxRun) {
+        enterCharacters(console, line, run);
+        run.clear();
+      }
+      continue;
+    }
+    if (!run.empty()) {
+      enterCharacters(console, line, run);
+      run.clear();
+    }
+    if (handleKey(console, line, key)) return line.text;
+  }
+}
+
+}  // namespace
+
+std::string editLine(Console& console, std::source_location where) {
+  TypedLine line;
+  startLine(console, line);
+  std::string text = console.stdinRedirected ? editFromInput(console, line, where)
+                                             : editFromKeyboard(console, line);
+  setCursorShape(console, CursorShape::hidden);
+  return text;
+}
+
+}  // namespace console

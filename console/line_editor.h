@@ -1,0 +1,22 @@
+// editLine: the user types and edits one line at the cursor; Enter returns it.
+//
+// On the console the line is shown from the line start as writeText would show it
+// (wrapping, scrolling the print area at its bottom), redrawn after every change.
+// When standard output is redirected nothing is echoed while the line is typed; the
+// finished line is written once, when it ends (Enter, the break, or the end of input),
+// so a transcript shows exactly the line that was taken.
+#pragma once
+
+#include <source_location>
+#include <string>
+
+#include "console/console.h"
+
+namespace console {
+
+// The typed text, 0 to 255 codes. Ctrl-C or the break key end the program through
+// editor::endOnBreak; redirected standard input that ends first raises error 62.
+std::string editLine(Console& console,
+                     std::source_location where = std::source_location::current());
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#include "editor/frame_fields.h"
+
+#include "editor/rounding.h"
+
+namespace editor {
+
+float basePositionOf(float frameNumber) {
+  return static_cast<float>(static_cast<double>(frameNumber) * 204.0 - 168.0);
+}
+
+std::int32_t fieldPosition(float basePosition, int distance, std::source_location where) {
+  return roundToInt32(static_cast<double>(basePosition) + distance, where);
+}
+
+std::int16_t readInteger(Program& program, std::int32_t position, std::source_location where) {
+  std::uint8_t bytes[2];
+  framefile::readAt(program.frameFile, program.fileNumber, position, bytes, 2, where);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
+void writeInteger(Program& program, std::int32_t position, std::int16_t value,
+                  std::source_location where) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(bits & 0xFF),
+                                 static_cast<std::uint8_t>(bits >> 8)};
+  framefile::writeAt(program.frameFile, program.fileNumber, position, bytes, 2, where);
+}
+
+std::uint8_t readByte(Program& program, std::int32_t position, std::source_location where) {
+  std::uint8_t byte = 0;
+  framefile::readAt(program.frameFile, program.fileNumber, position, &byte, 1, where);
+  return byte;
+}
+
+void writeByte(Program& program, std::int32_t position, std::uint8_t value,
+               std::source_location where) {
+  framefile::writeAt(program.frameFile, program.fileNumber, position, &value, 1, where);
+}
+
+}  // namespace editor

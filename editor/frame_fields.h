@@ -1,0 +1,47 @@
+// The frame file as the editor uses it: the frame count and the five cue fields of a
+// frame, each read or written with one positional transfer at a position computed in
+// Single arithmetic from the frame's base position.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "editor/program.h"
+
+namespace editor {
+
+constexpr std::int32_t kFrameCountPosition = 9;
+
+// A field's distance from the base position: the field is at position base + distance.
+struct FieldPlace {
+  std::string_view label;   // as the frame view shows it
+  std::string_view prompt;  // as the edit asks for it
+  int distance;
+};
+
+constexpr FieldPlace kSound{"        Sound : ", "Enter Sound", 5};
+constexpr FieldPlace kVolume{"       Volume : ", "Enter Volume", 10};
+constexpr FieldPlace kPriority{"     Priority : ", "Enter Priority", 9};
+constexpr FieldPlace kId{"           ID : ", "Enter ID", 11};
+constexpr FieldPlace kType{"         Type : ", "Enter Type", 12};
+
+// The base position of the typed frame number, rounded once to a Single.
+float basePositionOf(float frameNumber);
+
+// The 1-based file position of a field: the unrounded sum, rounded by roundToInt32.
+std::int32_t fieldPosition(float basePosition, int distance,
+                           std::source_location where = std::source_location::current());
+
+// Two bytes, low byte first, as a signed Integer (the frame count and Sound).
+std::int16_t readInteger(Program& program, std::int32_t position,
+                         std::source_location where = std::source_location::current());
+void writeInteger(Program& program, std::int32_t position, std::int16_t value,
+                  std::source_location where = std::source_location::current());
+
+std::uint8_t readByte(Program& program, std::int32_t position,
+                      std::source_location where = std::source_location::current());
+void writeByte(Program& program, std::int32_t position, std::uint8_t value,
+               std::source_location where = std::source_location::current());
+
+}  // namespace editor

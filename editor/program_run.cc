@@ -1,0 +1,93 @@
+#include "editor/program_run.h"
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "console/key_poll.h"
+#include "console/keyboard.h"
+#include "editor/command_line.h"
+#include "editor/program_flow.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::string_view kModuleName = "CUEPAT2B";
+constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
+
+// Plain bytes to standard output, after everything the screen had to show: redirected
+// output keeps its order with the report, and on the terminal the report starts at
+// the screen's cursor.
+void writePlain(Program& program, std::string_view bytes) {
+  console::Console& c = program.console;
+  console::syncConsole(c);
+  c.output.buffer.append(bytes);
+  console::flushOutput(c);
+}
+
+bool bothStreamsOnConsole(const Program& program) {
+  return !program.console.stdinRedirected && !program.console.stdoutRedirected;
+}
+
+void hitAnyKey(Program& program) {
+  writePlain(program, "\r\nHit any key to return to system");
+  std::this_thread::sleep_for(kPauseBeforeKeyWait);
+  console::discardTypeAhead(program.console);
+  console::waitForAnyKey(program.console);
+  writePlain(program, "\r\n");
+}
+
+}  // namespace
+
+std::string fatalReport(const ProgramEnd& end) {
+  std::string report = "\r\n";
+  report += errorMessageText(end.errorNumber);
+  report += " in ";
+  report += "module ";
+  report += kModuleName;
+  report += " at address ";
+  report += formatAddress(end);
+  report += "\r\n";
+  return report;
+}
+
+void finishProgram(Program& program, const ProgramEnd& end) {
+  console::Console& c = program.console;
+  const bool reportOnTerminal = end.kind == EndKind::runTimeError || end.kind == EndKind::breakKey;
+  if (end.kind == EndKind::breakKey) {
+    console::discardTypeAhead(c);
+    writePlain(program, "*Break*");
+  } else if (end.kind == EndKind::runTimeError) {
+    writePlain(program, fatalReport(end));
+  }
+  framefile::closeFrameFile(program.frameFile);
+  if (reportOnTerminal && bothStreamsOnConsole(program)) hitAnyKey(program);
+  // A report written to the terminal leaves the terminal's cursor after it.
+  console::consoleEnd(c, reportOnTerminal && !c.stdoutRedirected);
+}
+
+ProgramEnd runFromStart(Program& program) {
+  try {
+    try {
+      program.fileNumber =
+          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail));
+      runEditor(program);
+    } catch (const std::bad_alloc&) {
+      raiseRunTimeError(7);
+    }
+  } catch (const ProgramEnd& end) {
+    finishProgram(program, end);
+    return end;
+  }
+}
+
+int runProgram(Program& program, std::string commandLineTail) {
+  program.commandLineTail = std::move(commandLineTail);
+  console::consoleStart(program.console);
+  const ProgramEnd end = runFromStart(program);
+  if (end.kind == EndKind::signal) console::killBySignal(end.signalNumber);
+  return 0;
+}
+
+}  // namespace editor
