@@ -1,0 +1,210 @@
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "editor/program_end.h"
+#include "tests/screen_rows.h"
+
+namespace console {
+namespace {
+
+using testing_support::pressKey;
+using testing_support::rowText;
+using testing_support::typeText;
+
+constexpr KeyEvent kEnter = characterKey(13);
+constexpr KeyEvent kHome = extendedKey(scan::home);
+constexpr KeyEvent kInsert = extendedKey(scan::insert);
+constexpr KeyEvent kBackspace = characterKey(8);
+constexpr KeyEvent kRight = extendedKey(scan::right);
+constexpr KeyEvent kLeft = extendedKey(scan::left);
+constexpr KeyEvent kTab = characterKey(9);
+constexpr KeyEvent kEsc = characterKey(27);
+
+// A headless console with the cursor after a prompt on row 7, column 21.
+class LineEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearScreen(console);
+    moveCursor(console, 7, 1);
+    writeText(console, " Edit which frame ? ");
+  }
+  void keys(std::initializer_list<KeyEvent> events) {
+    for (const KeyEvent k : events) pressKey(console, k);
+  }
+  std::string edit() {
+    pressKey(console, kEnter);
+    return editLine(console);
+  }
+  Console console = makeHeadlessConsole();
+};
+
+TEST_F(LineEditorTest, PlainTypingIsEchoedAfterThePrompt) {
+  typeText(console, "12");
+  EXPECT_EQ(edit(), "12");
+  EXPECT_EQ(rowText(console.screen, 7), " Edit which frame ? 12");
+  EXPECT_EQ(console.screen.row, 7);
+  EXPECT_EQ(console.screen.column, 23);
+  EXPECT_EQ(console.screen.cursorShape, CursorShape::hidden);
+}
+
+TEST_F(LineEditorTest, EditingKeysChangeTheText) {
+  const struct {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    const char* text;
+  } cases[] = {
+      {"overwrite after Home", {characterKey('1'), characterKey('5'), kHome, characterKey('2')}, "25"},
+      {"insert after Home", {characterKey('1'), characterKey('5'), kHome, kInsert, characterKey('2')}, "215"},
+      {"backspace at 0 removes under cursor", {characterKey('1'), characterKey('2'), characterKey('3'), kHome, kBackspace}, "23"},
+      {"backspace on empty", {kBackspace}, ""},
+      {"backspace before cursor", {characterKey('1'), characterKey('2'), kBackspace}, "1"},
+      {"right at end enters blank", {characterKey('1'), characterKey('2'), kRight}, "12 "},
+      {"delete under cursor", {characterKey('1'), characterKey('2'), kLeft, extendedKey(scan::del)}, "1"},
+      {"delete at end", {characterKey('1'), extendedKey(scan::del)}, "1"},
+      {"tab from 3 enters 5 blanks", {characterKey('a'), characterKey('b'), characterKey('c'), kTab}, "abc     "},
+      {"tab from 8 enters 8", {characterKey('1'), characterKey('2'), characterKey('3'), characterKey('4'), characterKey('5'), characterKey('6'), characterKey('7'), characterKey('8'), kTab, characterKey('x')}, "12345678        x"},
+      {"esc empties", {characterKey('a'), characterKey('b'), kEsc, characterKey('7')}, "7"},
+      {"ctrl-u empties", {characterKey('a'), characterKey(21)}, ""},
+      {"ctrl-end removes to end", {characterKey('a'), characterKey('b'), characterKey('c'), kLeft, kLeft, extendedKey(scan::ctrlEnd)}, "a"},
+      {"ctrl-e removes to end", {characterKey('a'), characterKey('b'), kHome, characterKey(5)}, ""},
+      {"arrows switch insert off", {characterKey('1'), characterKey('2'), kInsert, kLeft, characterKey('9')}, "19"},
+      {"word left then insert", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey('c'), characterKey('d'), extendedKey(scan::ctrlLeft), kInsert, characterKey('X')}, "ab Xcd"},
+      {"word left over separators", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey(' '), characterKey(2), characterKey('X')}, "Xb  "},
+      {"word right", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey('c'), kHome, extendedKey(scan::ctrlRight), characterKey('X')}, "ab X"},
+      {"ctrl-f from the end", {characterKey('a'), characterKey(6), characterKey('b')}, "ab"},
+      {"ctrl-k home ctrl-n end", {characterKey('a'), characterKey('b'), characterKey(11), characterKey('X'), characterKey(14), characterKey('Y')}, "XbY"},
+      {"ctrl-] left ctrl-\\ right", {characterKey('a'), characterKey('b'), characterKey(29), characterKey(29), characterKey(28), characterKey('X')}, "aX"},
+      {"ctrl-r toggles insert", {characterKey('a'), characterKey(29), characterKey(18), characterKey('X')}, "Xa"},
+      {"ctrl-j does nothing", {characterKey('a'), characterKey(10), characterKey('b')}, "ab"},
+      {"control characters are entered", {characterKey(1), characterKey(26)}, "\x01\x1a"},
+      {"F1 does nothing", {characterKey('1'), extendedKey(scan::f1)}, "1"},
+  };
+  for (const auto& c : cases) {
+    Console fresh = makeHeadlessConsole();
+    for (const KeyEvent k : c.keys) pressKey(fresh, k);
+    pressKey(fresh, kEnter);
+    EXPECT_EQ(editLine(fresh), c.text) << c.name;
+  }
+}
+
+TEST_F(LineEditorTest, KeysWithoutAUseBeepAndChangeNothing) {
+  typeText(console, "5");
+  keys({extendedKey(scan::up), extendedKey(scan::pageUp), extendedKey(scan::altZ + 1),
+        characterKey(7), characterKey(12)});
+  const int before = console.terminal.beeps;
+  EXPECT_EQ(edit(), "5");
+  EXPECT_EQ(console.terminal.beeps - before, 5);
+
+  Console silent = makeHeadlessConsole();
+  pressKey(silent, extendedKey(scan::f1));
+  pressKey(silent, extendedKey(scan::f12));
+  pressKey(silent, kEnter);
+  EXPECT_EQ(editLine(silent), "");
+  EXPECT_EQ(silent.terminal.beeps, 0);
+}
+
+TEST_F(LineEditorTest, EscBlanksTheOldTextAndReturnsToTheLineStart) {
+  typeText(console, "abc");
+  pressKey(console, kEsc);
+  pressKey(console, kEnter);
+  EXPECT_EQ(editLine(console), "");
+  EXPECT_EQ(rowText(console.screen, 7), " Edit which frame ?");
+  EXPECT_EQ(console.screen.column, 21);
+}
+
+TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
+  typeText(console, std::string(255, '1'));
+  pressKey(console, extendedKey(scan::end));
+  typeText(console, "2");                  // the 256th: refused with one beep
+  pressKey(console, kHome);
+  pressKey(console, extendedKey(scan::del));  // still works
+  EXPECT_EQ(edit(), std::string(254, '1'));
+  EXPECT_EQ(console.terminal.beeps, 1);
+}
+
+TEST_F(LineEditorTest, OverwritingAFullLineIsAllowed) {
+  typeText(console, std::string(255, '1'));
+  pressKey(console, kHome);
+  typeText(console, "22");
+  EXPECT_EQ(edit(), "22" + std::string(253, '1'));
+  EXPECT_EQ(console.terminal.beeps, 0);
+}
+
+TEST_F(LineEditorTest, ARunOfTypedCharactersIsRefusedWhole) {
+  // 250 characters, then 16 more typed ahead as one run: the whole run is refused.
+  typeText(console, std::string(240, 'a'));
+  pressKey(console, kLeft);
+  pressKey(console, kRight);
+  typeText(console, std::string(16, 'b'));
+  EXPECT_EQ(edit(), std::string(240, 'a'));
+  EXPECT_EQ(console.terminal.beeps, 1);
+}
+
+TEST_F(LineEditorTest, ALongLineWrapsAndScrollsAtTheBottom) {
+  moveCursor(console, 24, 1);
+  writeText(console, "Enter Sound? ");
+  printText(console, "", false);
+  typeText(console, std::string(70, 'x'));
+  EXPECT_EQ(edit(), std::string(70, 'x'));
+  // The print area scrolled one row: the prompt is now on row 23.
+  EXPECT_EQ(rowText(console.screen, 23), "Enter Sound? " + std::string(67, 'x'));
+  EXPECT_EQ(rowText(console.screen, 24), "xxx");
+  EXPECT_EQ(console.screen.row, 24);
+  EXPECT_EQ(console.screen.column, 4);
+}
+
+TEST_F(LineEditorTest, EnterOnAnEarlierRowOfAWrappedLineLeavesTheCursorThere) {
+  typeText(console, std::string(70, 'y'));
+  pressKey(console, kHome);
+  EXPECT_EQ(edit(), std::string(70, 'y'));
+  EXPECT_EQ(console.screen.row, 7);
+  EXPECT_EQ(console.screen.column, 21);
+  EXPECT_EQ(rowText(console.screen, 8), std::string(10, 'y'));
+}
+
+TEST_F(LineEditorTest, APromptEndingAtTheMarginStartsTheLineOnTheNextRow) {
+  moveCursor(console, 9, 1);
+  writeText(console, std::string(80, 'p'));
+  ASSERT_EQ(console.screen.column, 81);
+  typeText(console, "4");
+  EXPECT_EQ(edit(), "4");
+  EXPECT_EQ(rowText(console.screen, 10), "4");
+}
+
+TEST_F(LineEditorTest, CtrlTSwitchesTheFunctionKeyLine) {
+  pressKey(console, characterKey(20));
+  pressKey(console, kEnter);
+  editLine(console);
+  EXPECT_EQ(rowText(console.screen, 25).substr(0, 9), "1       2");
+  pressKey(console, characterKey(20));
+  pressKey(console, kEnter);
+  editLine(console);
+  EXPECT_EQ(rowText(console.screen, 25), "");
+}
+
+TEST_F(LineEditorTest, CtrlCBreaksWithTheCursorAfterTheText) {
+  typeText(console, "123");
+  pressKey(console, kHome);
+  pressKey(console, characterKey(3));
+  try {
+    editLine(console);
+    FAIL() << "no break";
+  } catch (const editor::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, editor::EndKind::breakKey);
+  }
+  EXPECT_EQ(console.screen.column, 24);
+}
+
+TEST_F(LineEditorTest, TheCursorShowsItsShapeWhileWaiting) {
+  pressKey(console, kInsert);
+  EXPECT_THROW(editLine(console), KeyScriptExhausted);
+  EXPECT_EQ(console.screen.cursorShape, CursorShape::block);
+  Console other = makeHeadlessConsole();
+  EXPECT_THROW(editLine(other), KeyScriptExhausted);
+  EXPECT_EQ(other.screen.cursorShape, CursorShape::underline);
+}
+
+}  // namespace
+}  // namespace console
