@@ -2,6 +2,7 @@
 // headless test scripts.
 #pragma once
 
+#include <chrono>
 #include <deque>
 
 #include "console/key_decoder.h"
@@ -14,6 +15,9 @@ struct KeyboardState {
   std::deque<KeyEvent> waiting;  // decoded keys not yet taken
   std::deque<KeyEvent> script;   // headless console: the keys to deliver, in order
   int inputFd = 0;               // standard input, read byte by byte when redirected
+  // When the terminal last sent bytes: a pending ESC is the Esc key only after a
+  // short quiet time.
+  std::chrono::steady_clock::time_point lastBytesAt{};
 };
 
 // A headless console ran out of scripted keys while the program waited for one.
