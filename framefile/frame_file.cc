@@ -1,7 +1,150 @@
 #include "framefile/frame_file.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "editor/program_end.h"
+#include "framefile/device_mode.h"
+#include "framefile/error_mapping.h"
+#include "framefile/error_numbers.h"
+#include "framefile/file_name.h"
+#include "framefile/host_lookup.h"
+#include "framefile/open_attempts.h"
+
 namespace framefile {
 
-FrameFile::~FrameFile() = default;
+namespace {
+
+constexpr int kFirstFileNumber = 1;
+constexpr std::int64_t kLastPosition = 2147483647;
+
+// The host's current directory, empty when the host cannot give it.
+std::string currentDirectory() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+void checkPositionAndNumber(const FrameFile& file, int fileNumber, std::int32_t position,
+                            const std::source_location& where) {
+  if (position < 1) editor::raiseRunTimeError(kBadRecordNumber, where);
+  if (fileNumber != kFirstFileNumber || file.number != fileNumber || file.fd < 0) {
+    editor::raiseRunTimeError(kBadFileNameOrNumber, where);
+  }
+}
+
+void checkTransferEnd(std::int32_t position, int count, const std::source_location& where) {
+  if (static_cast<std::int64_t>(position) + count - 1 > kLastPosition) {
+    editor::raiseRunTimeError(kBadRecordNumber, where);
+  }
+}
+
+// Disk full ends the program with the file closed, as a short write does.
+[[noreturn]] void raiseTransferError(FrameFile& file, int number,
+                                     const std::source_location& where) {
+  if (number == kDiskFull) closeFrameFile(file);
+  editor::raiseRunTimeError(number, where);
+}
+
+}  // namespace
+
+FrameFile::~FrameFile() { closeFrameFile(*this); }
+
+int openFrameFile(FrameFile& file, std::string_view name, std::source_location where) {
+  closeFrameFile(file);
+  const ResolvedName resolved = resolveFileName(name, currentDirectory());
+  if (resolved.errorNumber != 0) editor::raiseRunTimeError(resolved.errorNumber, where);
+  const HostPath host = lookUpHostPath(resolved);
+  if (host.errorNumber != 0) editor::raiseRunTimeError(host.errorNumber, where);
+  const OpenedHandle handle = openWithFallbacks(host.path);
+  if (handle.errorNumber != 0) editor::raiseRunTimeError(handle.errorNumber, where);
+
+  file.fd = handle.fd;
+  file.access = handle.access;
+  file.characterDevice = handle.characterDevice;
+  file.regularFile = handle.regularFile;
+  file.hostPath = host.path;
+  if (file.characterDevice) {
+    const int number = enterRawMode(file.fd, file.savedTerminalSettings);
+    if (number != 0) {
+      closeFrameFile(file);
+      editor::raiseRunTimeError(number, where);
+    }
+  }
+  file.number = kFirstFileNumber;
+  return file.number;
+}
+
+void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destination, int count,
+            std::source_location where) {
+  checkPositionAndNumber(file, fileNumber, position, where);
+  count = std::max(count, 0);
+  const auto size = static_cast<std::size_t>(count);
+  ssize_t taken;
+  do {
+    taken = file.characterDevice ? ::read(file.fd, destination, size)
+                                 : ::pread(file.fd, destination, size, position - 1);
+  } while (taken < 0 && errno == EINTR);
+  if (taken < 0) {
+    editor::raiseRunTimeError(runTimeErrorFor(Operation::read, errno, file.characterDevice),
+                              where);
+  }
+  checkTransferEnd(position, count, where);
+  // The end of the file lies before or inside the run: the rest reads as zero.
+  const auto got = static_cast<std::size_t>(taken);
+  if (got < size) std::memset(static_cast<char*>(destination) + got, 0, size - got);
+}
+
+void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
+             int count, std::source_location where) {
+  checkPositionAndNumber(file, fileNumber, position, where);
+  count = std::max(count, 0);
+  const auto size = static_cast<std::size_t>(count);
+  ssize_t taken;
+  do {
+    taken = file.characterDevice ? ::write(file.fd, source, size)
+                                 : ::pwrite(file.fd, source, size, position - 1);
+  } while (taken < 0 && errno == EINTR);
+  if (taken < 0) {
+    raiseTransferError(file, runTimeErrorFor(Operation::write, errno, file.characterDevice),
+                       where);
+  }
+  checkTransferEnd(position, count, where);
+  if (static_cast<std::size_t>(taken) < size) {
+    const bool characterDevice = file.characterDevice;
+    closeFrameFile(file);
+    editor::raiseRunTimeError(characterDevice ? kDeviceIoError : kDiskFull, where);
+  }
+  if (!file.regularFile) return;
+  int synced;
+  do {
+    synced = fdatasync(file.fd);
+  } while (synced != 0 && errno == EINTR);
+  if (synced != 0) {
+    const int number = runTimeErrorFor(Operation::sync, errno, false);
+    if (number != 0) raiseTransferError(file, number, where);
+  }
+}
+
+void closeFrameFile(FrameFile& file) {
+  if (file.fd >= 0) {
+    restoreDeviceMode(file.fd, file.savedTerminalSettings);
+    ::close(file.fd);
+  }
+  file.number = 0;
+  file.fd = -1;
+  file.characterDevice = false;
+  file.regularFile = false;
+  file.access = Access::readWrite;
+  file.hostPath.clear();
+  file.savedTerminalSettings.clear();
+}
 
 }  // namespace framefile

@@ -16,9 +16,11 @@ struct FrameFile {
   int number = 0;        // file number, 0 while nothing is open
   int fd = -1;
   bool characterDevice = false;
+  bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   Access access = Access::readWrite;
   std::string hostPath;  // the path that was opened
-  std::string savedTerminalSettings;  // a terminal named as the frame file: its settings before raw mode
+  // A terminal named as the frame file: its settings before raw mode (termios bytes).
+  std::string savedTerminalSettings;
 
   FrameFile() = default;
   FrameFile(const FrameFile&) = delete;
@@ -27,17 +29,24 @@ struct FrameFile {
 };
 
 // Opens (or creates) the frame file by `name`, as given on the command line, and returns
-// its file number (1). Raises 52, 53, 57, 64, 67, 68, 70, 75 or 76 on failure.
+// its file number (1). Raises 52 (empty name), 64 (bad name), 68 (device prefix, drive,
+// no current directory), 76 (missing directory), 53, 67, 70, 75 or a device error. A file
+// that `file` already holds is closed first. A relative name starts in the host's
+// current directory.
 int openFrameFile(FrameFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
 // Reads `count` bytes at `position` (1-based) into `destination`; bytes past the end of
-// the file read as zero. Raises 63 for a position below 1, before the file is touched.
+// the file read as zero. Raises 63 for a position below 1, before the file is touched,
+// and for a transfer that runs past position 2147483647 (after it); 52 for a file number
+// that is not the open file's. A character device is read from where it stands.
 void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destination, int count,
             std::source_location where = std::source_location::current());
 
 // Writes `count` bytes of `source` at `position` (1-based), extending the file when the
-// position lies past its end, and makes them durable (fdatasync) before returning.
+// position lies past its end, and makes them durable (fdatasync) before returning. The
+// checks are those of readAt. A short write closes the file and raises 61 (57 on a
+// character device); the bytes taken stay in the file.
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where = std::source_location::current());
 

@@ -1,0 +1,34 @@
+#include "framefile/device_mode.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "framefile/error_mapping.h"
+
+namespace framefile {
+
+int enterRawMode(int fd, std::string& saved) {
+  if (!isatty(fd)) return 0;
+  termios settings;
+  if (tcgetattr(fd, &settings) != 0) return runTimeErrorFor(Operation::deviceMode, errno, true);
+  std::string before(sizeof settings, '\0');
+  std::memcpy(before.data(), &settings, sizeof settings);
+  cfmakeraw(&settings);
+  if (tcsetattr(fd, TCSADRAIN, &settings) != 0) {
+    return runTimeErrorFor(Operation::deviceMode, errno, true);
+  }
+  saved = std::move(before);
+  return 0;
+}
+
+void restoreDeviceMode(int fd, const std::string& saved) {
+  if (saved.size() != sizeof(termios)) return;
+  termios settings;
+  std::memcpy(&settings, saved.data(), sizeof settings);
+  tcsetattr(fd, TCSADRAIN, &settings);
+}
+
+}  // namespace framefile

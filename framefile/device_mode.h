@@ -1,0 +1,17 @@
+// A terminal named as the frame file is switched to raw mode, so that its bytes pass
+// untranslated, and gets its settings back when the file is closed.
+#pragma once
+
+#include <string>
+
+namespace framefile {
+
+// Switches the terminal `fd` to raw mode and keeps its settings before that in `saved`.
+// Other character devices pass untranslated already and are left alone. Returns 0, or
+// the run-time error when the terminal refuses (57).
+int enterRawMode(int fd, std::string& saved);
+
+// Gives the terminal `fd` the settings kept in `saved` (nothing when `saved` is empty).
+void restoreDeviceMode(int fd, const std::string& saved);
+
+}  // namespace framefile

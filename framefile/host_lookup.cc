@@ -1,0 +1,103 @@
+#include "framefile/host_lookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "framefile/error_mapping.h"
+#include "framefile/error_numbers.h"
+
+namespace framefile {
+
+namespace {
+
+struct Listing {
+  int err = 0;  // errno of a refused opendir, 0 when listed
+  std::vector<std::string> entries;
+};
+
+// The entries of `directory`, "." and ".." left out.
+Listing listDirectory(const std::string& directory) {
+  Listing listing;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    listing.err = errno;
+    return listing;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") listing.entries.emplace_back(entryName);
+  }
+  closedir(dir);
+  return listing;
+}
+
+std::string joined(const std::string& directory, const std::string& entry) {
+  return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return upperCased(a) == upperCased(b);
+}
+
+}  // namespace
+
+std::string matchingEntry(const std::vector<std::string>& entries, const std::string& typed,
+                          const std::string& shortName) {
+  std::vector<std::string> sorted = entries;
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& entry : sorted) {
+    if (entry == typed) return entry;
+  }
+  for (const std::string& entry : sorted) {
+    if (sameIgnoringCase(entry, typed)) return entry;
+  }
+  for (const std::string& entry : sorted) {
+    const std::optional<std::string> entryShort = shortForm(entry);
+    if (entryShort && !entryShort->empty() && sameIgnoringCase(*entryShort, shortName)) {
+      return entry;
+    }
+  }
+  return std::string();
+}
+
+HostPath lookUpHostPath(const ResolvedName& name) {
+  HostPath result;
+  std::string path = name.baseDirectory;
+  const std::size_t count = name.components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& typed = name.typedComponents[i];
+    const std::string& shortName = name.components[i];
+    const Listing listing = listDirectory(path);
+    std::string found;
+    if (listing.err == 0) {
+      found = matchingEntry(listing.entries, typed, shortName);
+    } else if (listing.err == ENOENT || listing.err == ENOTDIR) {
+      result.errorNumber = runTimeErrorFor(Operation::open, listing.err, false);
+      return result;
+    } else {
+      // A directory that may be searched but not listed: only the exact spelling can
+      // be found; the open then reports whatever else is wrong.
+      struct stat status;
+      const std::string candidate = joined(path, typed);
+      if (lstat(candidate.c_str(), &status) == 0 || errno != ENOENT) found = typed;
+    }
+    if (found.empty()) {
+      if (i + 1 < count) {
+        result.errorNumber = kPathNotFound;
+        return result;
+      }
+      result.path = joined(path, shortName);
+      result.exists = false;
+      return result;
+    }
+    path = joined(path, found);
+  }
+  result.path = path;
+  result.exists = true;
+  return result;
+}
+
+}  // namespace framefile

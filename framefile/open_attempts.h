@@ -1,0 +1,27 @@
+// Opening the frame file's host path: read and write first, creating a missing file,
+// and falling back to writing only and then reading only when access is refused.
+#pragma once
+
+#include <string>
+
+#include "framefile/frame_file.h"
+
+namespace framefile {
+
+struct OpenedHandle {
+  int errorNumber = 0;  // 0 when open, else the run-time error
+  int fd = -1;
+  Access access = Access::readWrite;
+  bool characterDevice = false;
+  bool regularFile = false;
+};
+
+// Opens `path` with the first access the host grants. Every answer of the host, the
+// fallbacks' included, is treated by the same rules: a missing file is created (once,
+// empty, mode 0666 before the umask) and opened again; refused access falls back from
+// read-write to write-only to read-only. Never truncates; the handle is close-on-exec
+// and never becomes a controlling terminal. A directory opened for reading is refused
+// (75): reading it would fail.
+OpenedHandle openWithFallbacks(const std::string& path);
+
+}  // namespace framefile
