@@ -32,7 +32,8 @@ bool bothStreamsOnConsole(const Program& program) {
 
 void hitAnyKey(Program& program) {
   writePlain(program, "\r\nHit any key to return to system");
-  std::this_thread::sleep_for(kPauseBeforeKeyWait);
+  // Keys pressed in the moment the report appears are not taken as the answer.
+  if (program.console.terminal.fd >= 0) std::this_thread::sleep_for(kPauseBeforeKeyWait);
   console::discardTypeAhead(program.console);
   console::waitForAnyKey(program.console);
   writePlain(program, "\r\n");

@@ -1,0 +1,223 @@
+// Whole sessions of the editor in-process on a headless console: scripted keys in,
+// whole screens (text and colours) and the frame file's bytes out.
+#include <gtest/gtest.h>
+
+#include "console/keyboard_state.h"
+#include "tests/flow_session.h"
+#include "tests/transcript.h"
+
+namespace editor {
+namespace {
+
+using testing_support::CueFields;
+using testing_support::FlowSession;
+using testing_support::frameFileBytes;
+
+const std::string kRule =
+    " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -";
+const std::string kMenu1 = " Hit key:  [S] sound   [V] volume   [P] priority   [I] id   [T] type";
+const std::string kMenu2 = "           [N] new     [Q] quit";
+const std::string kTitle = "                         CUEPATCH 1.2b by DOR/KAVUS 2017";
+
+const std::vector<CueFields> kTwoFrames = {{100, 200, 10, 1, 2}, {-5, 128, 20, 2, 7}};
+
+std::vector<std::string> summaryRows(const FlowSession& s, const std::string& count) {
+  return {kTitle, "", "            File: " + s.shownName(), "",
+          "            Total number of frames: " + count, ""};
+}
+
+// Runs until the session waits at the key loop with no scripted key left.
+void runToKeyLoop(FlowSession& session) {
+  EXPECT_THROW(session.run(), console::KeyScriptExhausted);
+}
+
+std::vector<std::string> frameViewRows(const std::string& frame, const CueFields& f) {
+  auto value = [](int v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v); };
+  return {"",
+          kRule,
+          " FRAME #" + frame,
+          "",
+          "        Sound : " + value(f.sound),
+          "       Volume : " + value(f.volume),
+          "     Priority : " + value(f.priority),
+          "           ID : " + value(f.id),
+          "         Type : " + value(f.type),
+          "",
+          kMenu1,
+          kMenu2};
+}
+
+std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(EditorFlow, FrameViewOfFrameOneWithItsColours) {
+  FlowSession session(frameFileBytes(2, kTwoFrames));
+  session.type("1\r");
+  runToKeyLoop(session);
+  const auto expected = concat({summaryRows(session, "2"),
+                                {" Edit which frame ? 1", "", "", }, frameViewRows(" 1", kTwoFrames[0]),
+                                {"", "", "", ""}});
+  EXPECT_EQ(session.rows(), expected);
+  EXPECT_EQ(session.colours(1), std::string(80, 'R'));
+  EXPECT_EQ(session.colours(3), std::string(18, '.') + std::string(62, 'Y'));
+  EXPECT_EQ(session.colours(5), std::string(80, 'Y'));
+  EXPECT_EQ(session.colours(7), std::string(21, 'B') + std::string(59, '.'));
+  EXPECT_EQ(session.colours(12), std::string(80, '.'));
+  for (int row = 14; row <= 18; ++row) {
+    EXPECT_EQ(session.colours(row), std::string(39, 'Y') + std::string(41, '.')) << row;
+  }
+  EXPECT_EQ(session.colours(20), std::string(10, 'B') + std::string(70, '.'));
+  EXPECT_EQ(session.screen().row, 22);
+  EXPECT_EQ(session.screen().column, 1);
+}
+
+TEST(EditorFlow, FieldsOfUnusualFrameNumbers) {
+  std::string bytes = frameFileBytes(3, kTwoFrames);
+  struct Case {
+    const char* typed;
+    const char* shown;
+    std::vector<int> positions;  // Sound (two bytes), Volume, Priority, ID, Type
+  };
+  const Case cases[] = {
+      {"1", " 1", {41, 46, 45, 47, 48}},
+      {"1.5", " 1.5", {143, 148, 147, 149, 150}},
+      {".83", " .83", {6, 11, 10, 12, 13}},
+      {"3", " 3", {449, 454, 453, 455, 456}},  // wholly past the end: zeros
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FlowSession session(bytes);
+    session.type(std::string(c.typed) + "\r");
+    runToKeyLoop(session);
+    auto at = [&](int position) -> int {
+      const auto offset = static_cast<std::size_t>(position - 1);
+      return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
+    };
+    const CueFields f{static_cast<std::int16_t>(at(c.positions[0]) | at(c.positions[0] + 1) << 8),
+                      static_cast<std::uint8_t>(at(c.positions[1])),
+                      static_cast<std::uint8_t>(at(c.positions[2])),
+                      static_cast<std::uint8_t>(at(c.positions[3])),
+                      static_cast<std::uint8_t>(at(c.positions[4]))};
+    const auto rows = session.rows();
+    const auto view = frameViewRows(c.shown, f);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 9, rows.begin() + 21), view);
+  }
+}
+
+TEST(EditorFlow, BytesShowUnsignedAndSoundSigned) {
+  FlowSession session(frameFileBytes(1, {{-32768, 200, 255, 0, 128}}));
+  session.type("1\r");
+  runToKeyLoop(session);
+  const auto rows = session.rows();
+  EXPECT_EQ(rows[13], "        Sound : -32768");
+  EXPECT_EQ(rows[14], "       Volume :  200");
+  EXPECT_EQ(rows[15], "     Priority :  255");
+  EXPECT_EQ(rows[17], "         Type :  128");
+}
+
+TEST(EditorFlow, RefusedLinesAskAgainOnNewRows) {
+  FlowSession session(frameFileBytes(2, kTwoFrames));
+  session.type("x\r1E39\r7%%\r0\r");
+  const ProgramEnd end = session.run();
+  EXPECT_EQ(end.kind, EndKind::normal);
+  // The quit screen cleared everything; replay without the final 0 to see the prompts.
+  FlowSession shown(frameFileBytes(2, kTwoFrames));
+  shown.type("x\r1E39\r7%%\r");
+  EXPECT_THROW(shown.run(), console::KeyScriptExhausted);
+  const auto expected = concat({summaryRows(shown, "2"),
+                                {" Edit which frame ? x", "", "Redo from start",
+                                 " Edit which frame ? 1E39", "", "Overflow", "Redo from start",
+                                 " Edit which frame ? 7%%", "", "Redo from start",
+                                 " Edit which frame ?"},
+                                std::vector<std::string>(8, "")});
+  EXPECT_EQ(shown.rows(), expected);
+  EXPECT_EQ(shown.screen().row, 17);
+  EXPECT_EQ(shown.screen().column, 21);
+}
+
+TEST(EditorFlow, NumberAboveTheCountDrawsTheSummaryAgainWithTheCountReadAgain) {
+  // Frame .83 puts Priority on the high byte of the frame count (position 10).
+  FlowSession session(frameFileBytes(2, kTwoFrames));
+  session.type(".83\rp1\rn");
+  runToKeyLoop(session);
+  EXPECT_EQ(session.rows()[4], "            Total number of frames: 258");
+  EXPECT_EQ(session.rows()[6], " Edit which frame ?");
+
+  FlowSession above(frameFileBytes(2, kTwoFrames));
+  above.type("2.5\r");
+  EXPECT_THROW(above.run(), console::KeyScriptExhausted);
+  const auto expected =
+      concat({summaryRows(above, "2"), {" Edit which frame ?"}, std::vector<std::string>(18, "")});
+  EXPECT_EQ(above.rows(), expected);
+}
+
+TEST(EditorFlow, ZeroAndMinusZeroQuit) {
+  for (const char* typed : {"0\r", "-0\r", "\r", " \r"}) {
+    SCOPED_TRACE(typed);
+    FlowSession session(frameFileBytes(2, kTwoFrames));
+    session.type(typed);
+    const ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, EndKind::normal);
+    const auto expected = concat({{"", " D O R / K A V U S   2 0 1 7"}, std::vector<std::string>(23, "")});
+    EXPECT_EQ(session.rows(), expected);
+    EXPECT_EQ(session.screen().row, 4);
+  }
+}
+
+TEST(EditorFlow, PositionsBelowOneFailAfterTheFrameRows) {
+  for (const char* typed : {".5", "-1"}) {
+    SCOPED_TRACE(typed);
+    FlowSession session(frameFileBytes(2, kTwoFrames));
+    session.type(std::string(typed) + "\r");
+    session.type(" ");  // the key that ends the report's wait
+    const ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, EndKind::runTimeError);
+    EXPECT_EQ(end.errorNumber, 63);
+    const auto rows = session.rows();
+    EXPECT_EQ(rows[10], kRule);
+    EXPECT_EQ(rows[11], std::string(" FRAME #") + (typed[0] == '-' ? "-1" : " .5"));
+    EXPECT_EQ(rows[13], "");
+    EXPECT_EQ(testing_support::maskAddresses(session.output()),
+              testing_support::reportTranscript("Bad record number") +
+                  "\r\nHit any key to return to system\r\n");
+  }
+}
+
+TEST(EditorFlow, NegativeCountRefusesPositiveNumbersAndTakesNegativeOnes) {
+  FlowSession positive(frameFileBytes(-1, kTwoFrames));
+  positive.type("1\r");
+  EXPECT_THROW(positive.run(), console::KeyScriptExhausted);
+  EXPECT_EQ(positive.rows()[4], "            Total number of frames: -1");
+  EXPECT_EQ(positive.rows()[6], " Edit which frame ?");
+
+  struct Case {
+    const char* typed;
+    int error;
+  };
+  for (const Case& c : {Case{"-2", 63}, Case{"-20000000", 6}}) {
+    SCOPED_TRACE(c.typed);
+    FlowSession session(frameFileBytes(-1, kTwoFrames));
+    session.type(std::string(c.typed) + "\r ");
+    const ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, EndKind::runTimeError);
+    EXPECT_EQ(end.errorNumber, c.error);
+  }
+}
+
+TEST(EditorFlow, BreakAtThePromptEndsWithNothingWritten) {
+  const std::string bytes = frameFileBytes(2, kTwoFrames);
+  FlowSession session(bytes);
+  session.type("1\rv12");
+  session.type("\x03 ");
+  const ProgramEnd end = session.run();
+  EXPECT_EQ(end.kind, EndKind::breakKey);
+  EXPECT_EQ(session.fileBytes(), bytes);
+  EXPECT_EQ(session.rows()[22], "Enter Volume? 12");
+  EXPECT_EQ(session.output(), "*Break*\r\nHit any key to return to system\r\n");
+}
+
+}  // namespace
+}  // namespace editor

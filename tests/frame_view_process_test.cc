@@ -1,0 +1,81 @@
+// The frame prompt and the frame view of the binary with redirected streams: which
+// bytes a frame number shows, the way back to the summary and to the quit screen, and
+// the failures of frame numbers that place a field below position 1.
+#include <gtest/gtest.h>
+
+#include "tests/run_binary.h"
+#include "tests/temp_dir.h"
+#include "tests/transcript.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 128, 20, 2, 7}};
+
+ProcessResult runOn(const std::string& bytes, const std::string& input) {
+  TempDir dir;
+  writeFile(dir.file("data.frm"), bytes);
+  ProcessResult run = runBinary({"data.frm"}, input, dir.path());
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(dir.file("data.frm")), bytes);
+  return run;
+}
+
+CueFields fieldsAt(const std::string& bytes, int soundPosition, int volume, int priority, int id,
+                   int type) {
+  auto at = [&](int position) -> int {
+    const auto offset = static_cast<std::size_t>(position - 1);
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
+  };
+  return {static_cast<std::int16_t>(at(soundPosition) | at(soundPosition + 1) << 8),
+          static_cast<std::uint8_t>(at(volume)), static_cast<std::uint8_t>(at(priority)),
+          static_cast<std::uint8_t>(at(id)), static_cast<std::uint8_t>(at(type))};
+}
+
+TEST(FrameViewProcess, FrameNumbersAndTheBytesTheyShow) {
+  const std::string bytes = frameFileBytes(3, kFrames);
+  struct Case {
+    const char* typed;
+    const char* shown;
+    CueFields fields;
+  };
+  const Case cases[] = {
+      {"2", " 2 ", kFrames[1]},
+      {"1.5", " 1.5 ", fieldsAt(bytes, 143, 148, 147, 149, 150)},
+      {"0.83", " .83 ", fieldsAt(bytes, 6, 11, 10, 12, 13)},
+      {"3", " 3 ", CueFields{}},  // wholly past the end of the file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ProcessResult run = runOn(bytes, std::string(c.typed) + "\rq");
+    EXPECT_EQ(run.output, summaryTranscript("DATA.FRM", 3) + c.typed + "\r\n" +
+                              frameViewTranscript(c.shown, c.fields) + quitTranscript());
+  }
+}
+
+TEST(FrameViewProcess, NumbersAboveTheCountAndZero) {
+  const std::string bytes = frameFileBytes(2, kFrames);
+  const std::string summary = summaryTranscript("DATA.FRM", 2);
+  EXPECT_EQ(runOn(bytes, "2.5\r0\r").output,
+            summary + "2.5\r\n" + summary + "0\r\n" + quitTranscript());
+  EXPECT_EQ(runOn(bytes, "-0\r").output, summary + "-0\r\n" + quitTranscript());
+  EXPECT_EQ(runOn(bytes, "x\r0\r").output,
+            summary + "x\r\n\r\nRedo from start\r\n Edit which frame ? 0\r\n" + quitTranscript());
+}
+
+TEST(FrameViewProcess, PositionsBelowOneFailAtTheSoundRead) {
+  const std::string bytes = frameFileBytes(2, kFrames);
+  const std::string rows = std::string(48, ' ') + "\r\n\r\n" +
+                           " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n";
+  for (const auto& [typed, shown] : {std::pair{".5", " .5 "}, {"-1", "-1 "}}) {
+    SCOPED_TRACE(typed);
+    const ProcessResult run = runOn(bytes, std::string(typed) + "\rq");
+    EXPECT_EQ(maskAddresses(run.output),
+              summaryTranscript("DATA.FRM", 2) + typed + "\r\n" + rows + " FRAME #" + shown +
+                  std::string(18, ' ') + "\r\n\r\n" + reportTranscript("Bad record number"));
+  }
+}
+
+}  // namespace

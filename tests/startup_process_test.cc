@@ -1,0 +1,105 @@
+// The binary started with redirected standard streams: the summary screen's exact
+// bytes for various headers, and the fatal error report for every failure at start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/run_binary.h"
+#include "tests/temp_dir.h"
+#include "tests/transcript.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kEndOfInput = reportTranscript("Input past end of file");
+
+std::string header(std::uint8_t low, std::uint8_t high) {
+  std::string bytes(36, '\x11');
+  bytes[8] = static_cast<char>(low);
+  bytes[9] = static_cast<char>(high);
+  return bytes;
+}
+
+TEST(StartupProcess, SummaryScreenShowsTheCountFromTheHeader) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int count;
+  };
+  const Case cases[] = {
+      {"two frames", frameFileBytes(2, {{}, {}}), 2},
+      {"bytes FF FF", header(0xFF, 0xFF), -1},
+      {"bytes 00 80", header(0x00, 0x80), -32768},
+      {"nine bytes", std::string("\1\2\3\4\5\6\7\10\x2A", 9), 42},
+      {"eight bytes", std::string(8, '\x7F'), 0},
+      {"empty file", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), c.bytes);
+    const ProcessResult run = runBinary({"data.frm"}, "", dir.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(maskAddresses(run.output), summaryTranscript("DATA.FRM", c.count) + kEndOfInput);
+    EXPECT_EQ(readFile(dir.file("data.frm")), c.bytes);
+  }
+}
+
+TEST(StartupProcess, MissingFileIsCreatedEmpty) {
+  TempDir dir;
+  const ProcessResult run = runBinary({"new.frm"}, "", dir.path());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(maskAddresses(run.output), summaryTranscript("NEW.FRM", 0) + kEndOfInput);
+  ASSERT_TRUE(std::filesystem::exists(dir.file("new.frm")));
+  EXPECT_EQ(std::filesystem::file_size(dir.file("new.frm")), 0u);
+}
+
+TEST(StartupProcess, ArgumentsAreJoinedAndUpperCasedForShowing) {
+  TempDir dir;
+  writeFile(dir.file("data.frm"), frameFileBytes(3, {}));
+  const ProcessResult run = runBinary({"", "", "data.frm"}, "", dir.path());
+  EXPECT_EQ(maskAddresses(run.output), summaryTranscript("  DATA.FRM", 3) + kEndOfInput);
+}
+
+TEST(StartupProcess, LongNameMovesToItsOwnRow) {
+  TempDir dir;
+  writeFile(dir.file("data.frm"), frameFileBytes(1, {{}}));
+  std::string name;
+  while (name.size() < 62) name += "./";
+  name += "data.frm";  // "." components are dropped, so this opens data.frm
+  const ProcessResult run = runBinary({name}, "", dir.path());
+  std::string shown = name;
+  for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(maskAddresses(run.output), summaryTranscript(shown, 1) + kEndOfInput);
+}
+
+TEST(StartupProcess, FailuresAtStartWriteTheReportAndCreateNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "Bad file name or number"},
+      {{"   "}, "Bad file name or number"},
+      {{"a+b.frm"}, "Bad file name"},
+      {{"*.frm"}, "Bad file name"},
+      {{"scrn:"}, "Device unavailable"},
+      {{"LPT1:x"}, "Device unavailable"},
+      {{"D:data.frm"}, "Device unavailable"},
+      {{"nodir/data.frm"}, "Path not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    const ProcessResult run = runBinary(c.arguments, "", dir.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(maskAddresses(run.output), reportTranscript(c.message));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+}  // namespace
