@@ -62,12 +62,18 @@ TEST(EditorFlow, FrameViewOfFrameOneWithItsColours) {
                                 {"", "", "", ""}});
   EXPECT_EQ(session.rows(), expected);
   EXPECT_EQ(session.colours(1), std::string(80, 'R'));
-  EXPECT_EQ(session.colours(3), std::string(18, '.') + std::string(62, 'Y'));
-  EXPECT_EQ(session.colours(5), std::string(80, 'Y'));
+  const std::size_t nameEnd = 18 + session.shownName().size();
+  EXPECT_EQ(session.colours(3), std::string(18, '.') + std::string(nameEnd - 18, 'Y') +
+                                    std::string(80 - nameEnd, '.'));
+  EXPECT_EQ(session.colours(5), std::string(38, 'Y') + std::string(42, '.'));
   EXPECT_EQ(session.colours(7), std::string(21, 'B') + std::string(59, '.'));
   EXPECT_EQ(session.colours(12), std::string(80, '.'));
+  // Label, number text and the 18 blanks after it: " 100 " is 5 wide, " 1 " 3.
+  const int valueWidths[] = {5, 5, 4, 3, 3};
   for (int row = 14; row <= 18; ++row) {
-    EXPECT_EQ(session.colours(row), std::string(39, 'Y') + std::string(41, '.')) << row;
+    const auto yellow = static_cast<std::size_t>(16 + valueWidths[row - 14] + 18);
+    EXPECT_EQ(session.colours(row), std::string(yellow, 'Y') + std::string(80 - yellow, '.'))
+        << row;
   }
   EXPECT_EQ(session.colours(20), std::string(10, 'B') + std::string(70, '.'));
   EXPECT_EQ(session.screen().row, 22);
@@ -190,7 +196,7 @@ TEST(EditorFlow, NegativeCountRefusesPositiveNumbersAndTakesNegativeOnes) {
   FlowSession positive(frameFileBytes(-1, kTwoFrames));
   positive.type("1\r");
   EXPECT_THROW(positive.run(), console::KeyScriptExhausted);
-  EXPECT_EQ(positive.rows()[4], "            Total number of frames: -1");
+  EXPECT_EQ(positive.rows()[4], "            Total number of frames:-1");
   EXPECT_EQ(positive.rows()[6], " Edit which frame ?");
 
   struct Case {

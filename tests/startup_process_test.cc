@@ -57,11 +57,21 @@ TEST(StartupProcess, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("new.frm")), 0u);
 }
 
-TEST(StartupProcess, ArgumentsAreJoinedAndUpperCasedForShowing) {
-  TempDir dir;
-  writeFile(dir.file("data.frm"), frameFileBytes(3, {}));
-  const ProcessResult run = runBinary({"", "", "data.frm"}, "", dir.path());
-  EXPECT_EQ(maskAddresses(run.output), summaryTranscript("  DATA.FRM", 3) + kEndOfInput);
+TEST(StartupProcess, ArgumentsAreJoinedLeadingBlanksSkippedAndUpperCasedForShowing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  // A trailing blank stays part of the name; its short form drops it again, as the
+  // fourth character of the extension.
+  const Case cases[] = {{{"", "", "data.frm"}, "DATA.FRM"}, {{"data.frm", ""}, "DATA.FRM "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), frameFileBytes(3, {}));
+    const ProcessResult run = runBinary(c.arguments, "", dir.path());
+    EXPECT_EQ(maskAddresses(run.output), summaryTranscript(c.shown, 3) + kEndOfInput);
+  }
 }
 
 TEST(StartupProcess, LongNameMovesToItsOwnRow) {
