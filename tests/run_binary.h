@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ struct ProcessResult {
   bool exited = false;  // ended by exit (not by a signal, not killed for hanging)
   int status = -1;      // exit status when exited
   std::string output;   // everything written to standard output
+  long peakMemoryKiB = 0;  // the process's maximum resident set size
 };
 
 inline ProcessResult runBinary(const std::vector<std::string>& arguments, const std::string& input,
@@ -51,8 +53,9 @@ inline ProcessResult runBinary(const std::vector<std::string>& arguments, const 
   }
   ProcessResult result;
   int status = 0;
+  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -62,6 +65,7 @@ inline ProcessResult runBinary(const std::vector<std::string>& arguments, const 
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.exited = WIFEXITED(status);
+  result.peakMemoryKiB = usage.ru_maxrss;
   result.status = result.exited ? WEXITSTATUS(status) : -1;
   result.output = readFile(outputPath);
   unlink(inputPath.c_str());
