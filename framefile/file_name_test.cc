@@ -1,0 +1,207 @@
+#include "framefile/file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace framefile {
+namespace {
+
+struct NameCase {
+  std::string typed;
+  std::string currentDirectory;
+  int errorNumber;  // 0: resolves to `base` and `components`
+  std::string base;
+  std::vector<std::string> components;
+};
+
+std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+  return out << '"' << c.typed << "\" in \"" << c.currentDirectory << '"';
+}
+
+// Nine components of twelve characters ("abcdefgh.ijk") after "C:": 2 + 9 * 13 = 119.
+std::string nineLongComponents() {
+  std::string name;
+  for (int i = 0; i < 9; ++i) name += "\\abcdefgh.ijk";
+  return name;
+}
+
+std::vector<std::string> nineLongShortForms() { return std::vector<std::string>(9, "abcdefgh.ijk"); }
+
+std::vector<std::string> plus(std::vector<std::string> parts, const std::string& last) {
+  parts.push_back(last);
+  return parts;
+}
+
+const std::string kHome = "/home/user";
+
+const std::vector<NameCase> kNameCases = {
+    // Empty name.
+    {"", kHome, 52, "", {}},
+    {"", "", 52, "", {}},
+    // Device prefixes: any case, with or without more after the colon, no other check.
+    {"SCRN:", kHome, 68, "", {}},
+    {"scrn:", kHome, 68, "", {}},
+    {"ScRn:data.frm", kHome, 68, "", {}},
+    {"SCRN:bad+name|*", kHome, 68, "", {}},
+    {"KYBD:", kHome, 68, "", {}},
+    {"cons:", kHome, 68, "", {}},
+    {"COM1:", kHome, 68, "", {}},
+    {"com2:x", kHome, 68, "", {}},
+    {"LPT1:", kHome, 68, "", {}},
+    {"lpt2:", kHome, 68, "", {}},
+    {"LPT3:", kHome, 68, "", {}},
+    {"pipe:", "", 68, "", {}},
+    // Not device prefixes: no colon, another device, the colon elsewhere.
+    {"LPT1", kHome, 0, kHome, {"LPT1"}},
+    {"SCRN", kHome, 0, kHome, {"SCRN"}},
+    {"COM3:", kHome, 64, "", {}},
+    {"SCR:", kHome, 64, "", {}},
+    {"SCRNX:", kHome, 64, "", {}},
+    // Drives: C in either case; any other drive is unavailable.
+    {"C:\\data.frm", kHome, 0, "/", {"data.frm"}},
+    {"c:/data.frm", kHome, 0, "/", {"data.frm"}},
+    {"c:data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"D:data.frm", kHome, 68, "", {}},
+    {"a:\\x", kHome, 68, "", {}},
+    {"1:x", kHome, 68, "", {}},
+    {"d:bad+name", kHome, 68, "", {}},
+    // Completion with the current directory, which is used as given.
+    {"data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"data.frm", "/odd+dir/Very Long Directory Name.With.Dots", 0,
+     "/odd+dir/Very Long Directory Name.With.Dots", {"data.frm"}},
+    {"data.frm", "/", 0, "/", {"data.frm"}},
+    {"data.frm", "", 68, "", {}},
+    {"c:data.frm", "", 68, "", {}},
+    {"\\data.frm", "", 0, "/", {"data.frm"}},
+    {"C:/data.frm", "", 0, "/", {"data.frm"}},
+    // Separators, "." and "..".
+    {"a\\b/c", kHome, 0, kHome, {"a", "b", "c"}},
+    {"/a/b", kHome, 0, "/", {"a", "b"}},
+    {".\\data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"a\\.\\.\\b", kHome, 0, kHome, {"a", "b"}},
+    {"sub\\..\\data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"a\\b\\..\\..\\c", kHome, 0, kHome, {"c"}},
+    {"..\\data.frm", kHome, 0, "/home", {"data.frm"}},
+    {"../../data.frm", kHome, 0, "/", {"data.frm"}},
+    {"../../../data.frm", kHome, 64, "", {}},
+    {"..", "/", 64, "", {}},
+    {"\\..", kHome, 64, "", {}},
+    {"C:\\a\\..\\..\\x", kHome, 64, "", {}},
+    // Names that leave no typed component name the directory itself.
+    {".", kHome, 0, kHome, {}},
+    {"c:", kHome, 0, kHome, {}},
+    {"\\", kHome, 0, "/", {}},
+    {"C:/", kHome, 0, "/", {}},
+    {"..", kHome, 0, "/home", {}},
+    // Empty components.
+    {"a\\\\b", kHome, 64, "", {}},
+    {"sub\\", kHome, 64, "", {}},
+    {"\\\\server\\share", kHome, 64, "", {}},
+    // Forbidden characters anywhere after the drive, in any component.
+    {"da\"ta", kHome, 64, "", {}},
+    {"da+ta", kHome, 64, "", {}},
+    {"da,ta", kHome, 64, "", {}},
+    {"da:ta", kHome, 64, "", {}},
+    {"da;ta", kHome, 64, "", {}},
+    {"da<ta", kHome, 64, "", {}},
+    {"da=ta", kHome, 64, "", {}},
+    {"da>ta", kHome, 64, "", {}},
+    {"da[ta", kHome, 64, "", {}},
+    {"da]ta", kHome, 64, "", {}},
+    {"da|ta", kHome, 64, "", {}},
+    {"sub+dir\\data.frm", kHome, 64, "", {}},
+    {"sub;dir\\..\\data.frm", kHome, 64, "", {}},
+    {"C:\\x\\a:b", kHome, 64, "", {}},
+    {std::string("da\x01ta"), kHome, 64, "", {}},
+    {std::string("data\x1f"), kHome, 64, "", {}},
+    {"da\tta", kHome, 64, "", {}},
+    {std::string("da\0ta", 5), kHome, 64, "", {}},
+    // Blanks and other characters are ordinary; a trailing blank stays.
+    {"my data", kHome, 0, kHome, {"my data"}},
+    {"data ", kHome, 0, kHome, {"data "}},
+    {"a#b$c%d", kHome, 0, kHome, {"a#b$c%d"}},
+    {"\x82t\xe9", kHome, 0, kHome, {"\x82t\xe9"}},
+    // Dots.
+    {".profile", kHome, 64, "", {}},
+    {"sub\\.x\\data", kHome, 64, "", {}},
+    {"..x", kHome, 64, "", {}},
+    {"...", kHome, 64, "", {}},
+    {"....", kHome, 64, "", {}},
+    {"a.b.c", kHome, 64, "", {}},
+    {"a..b", kHome, 64, "", {}},
+    {"dir.d.e\\data", kHome, 64, "", {}},
+    {"name.", kHome, 0, kHome, {"name"}},
+    // The short form, in the case that was typed.
+    {"Data.Frm", kHome, 0, kHome, {"Data.Frm"}},
+    {"abcdefgh", kHome, 0, kHome, {"abcdefgh"}},
+    {"abcdefghi", kHome, 0, kHome, {"abcdefgh.i"}},
+    {"abcdefghij", kHome, 0, kHome, {"abcdefgh.ij"}},
+    {"abcdefghijklm", kHome, 0, kHome, {"abcdefgh.ijk"}},
+    {"AbCdEfGhIjKlMnOp", kHome, 0, kHome, {"AbCdEfGh.IjK"}},
+    {"abcdefghi.txt", kHome, 64, "", {}},
+    {"abcdefghij.", kHome, 64, "", {}},
+    {"name.text", kHome, 0, kHome, {"name.tex"}},
+    {"data.frm ", kHome, 0, kHome, {"data.frm"}},
+    {"longdirectory\\x", kHome, 0, kHome, {"longdire.cto", "x"}},
+    // Wildcards: only the last component is checked, in its typed spelling.
+    {"*.frm", kHome, 64, "", {}},
+    {"data.fr?", kHome, 64, "", {}},
+    {"sub\\da*", kHome, 64, "", {}},
+    {"name.abc*", kHome, 64, "", {}},
+    {"dir*\\data.frm", kHome, 0, kHome, {"dir*", "data.frm"}},
+    {"d?r\\data.frm", kHome, 0, kHome, {"d?r", "data.frm"}},
+    {"x*\\.", kHome, 64, "", {}},
+    {"x*\\..\\data", kHome, 0, kHome, {"data"}},
+    // The 128-character limit counts "C:" and the typed components, short forms.
+    {nineLongComponents() + "\\abcd.efg", kHome, 0, "/", plus(nineLongShortForms(), "abcd.efg")},
+    {nineLongComponents() + "\\abcde.fgh", kHome, 64, "", {}},
+    {"C:" + nineLongComponents() + "\\abcd.efg", kHome, 0, "/",
+     plus(nineLongShortForms(), "abcd.efg")},
+    {nineLongComponents().substr(1) + "\\abcd.efg",
+     "/a/very/long/current/directory/that/is/not/counted/towards/the/limit/at/all/nor/shortened",
+     0,
+     "/a/very/long/current/directory/that/is/not/counted/towards/the/limit/at/all/nor/shortened",
+     plus(nineLongShortForms(), "abcd.efg")},
+    {"\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
+     "\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
+     "\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
+     "\\abcd.efg",
+     kHome, 0, "/", plus(nineLongShortForms(), "abcd.efg")},
+    {nineLongComponents() + "\\x\\..\\abcd.efg", kHome, 0, "/",
+     plus(nineLongShortForms(), "abcd.efg")},
+};
+
+class NameRules : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameRules, ResolveOrFail) {
+  const NameCase& c = GetParam();
+  const ResolvedName resolved = resolveFileName(c.typed, c.currentDirectory);
+  EXPECT_EQ(resolved.errorNumber, c.errorNumber);
+  if (c.errorNumber == 0) {
+    EXPECT_EQ(resolved.baseDirectory, c.base);
+    EXPECT_EQ(resolved.components, c.components);
+    EXPECT_EQ(resolved.typedComponents.size(), resolved.components.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases));
+
+TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
+  const ResolvedName resolved =
+      resolveFileName("LongDirectory\\gone\\..\\abcdefghij", "/home/user");
+  ASSERT_EQ(resolved.errorNumber, 0);
+  EXPECT_EQ(resolved.components, (std::vector<std::string>{"LongDire.cto", "abcdefgh.ij"}));
+  EXPECT_EQ(resolved.typedComponents,
+            (std::vector<std::string>{"LongDirectory", "abcdefghij"}));
+}
+
+TEST(UpperCased, ChangesOnlyAToZ) {
+  EXPECT_EQ(upperCased("data.frm aZ09_{}~"), "DATA.FRM AZ09_{}~");
+  EXPECT_EQ(upperCased("\xe9\x82\x7f"), "\xe9\x82\x7f");
+  EXPECT_EQ(upperCased(""), "");
+}
+
+}  // namespace
+}  // namespace framefile
