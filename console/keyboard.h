@@ -22,7 +22,9 @@ KeyEvent nextKey(Console& console);
 // stream; nullopt at its end.
 std::optional<std::uint8_t> readInputByte(Console& console);
 
-// Drops every key typed ahead.
+// Drops every key typed ahead: decoded keys, the decoder's pending bytes and what the
+// terminal holds unread. A headless console keeps its script, which stands for keys
+// that are typed later.
 void discardTypeAhead(Console& console);
 
 }  // namespace console
