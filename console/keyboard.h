@@ -15,11 +15,13 @@ namespace console {
 bool keyWaiting(Console& console);
 
 // Takes the next key, waiting for one (the screen is synced first). A headless console
-// takes it from keyboard.script and throws KeyScriptExhausted when that is empty.
+// takes it from keyboard.script and throws KeyScriptExhausted when that is empty. A
+// terminal that is gone (end of file, EIO) ends the program as SIGHUP does; so does
+// keyWaiting.
 KeyEvent nextKey(Console& console);
 
 // One byte of redirected standard input, read alone so that the rest stays in the
-// stream; nullopt at its end.
+// stream; nullopt at its end or on a read error. Redirected output is flushed first.
 std::optional<std::uint8_t> readInputByte(Console& console);
 
 // Drops every key typed ahead: decoded keys, the decoder's pending bytes and what the
