@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen_state.h"
@@ -29,11 +30,18 @@ struct Terminal {
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   int beeps = 0;                // beeps sounded (also counted when headless)
+  bool ownsFd = false;          // opened here as /dev/tty, so closed at the end
+  bool closed = false;          // closeTerminal has run
 };
+// shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
+// first move, after a glyph in its last column, after bytes written straight through).
+// shownShape is the cursor shape last set (hidden: none set, the terminal's own) and
+// cursorKnownHidden whether the cursor is known to be switched off; they are independent.
 
 // Opens /dev/tty as the console terminal; leaves `terminal` headless when there is none.
-// Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IXON, ICRNL). Installs
-// the signal handlers. Returns the model size by the size rule: exactly 40 or 80
+// Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
+// reads return at least one byte). Installs the signal handlers and ignores SIGPIPE
+// (also when headless, so that the ending signals still close the file). Returns the model size by the size rule: exactly 40 or 80
 // columns and 25, 43 or 50 rows keep their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
 
@@ -46,12 +54,24 @@ bool isRedirected(const Terminal& terminal, int fd);
 
 // Sends the differences between what the terminal shows and `screen` in one write,
 // then puts the terminal cursor at the model's cursor and shows it in the model's
-// cursor shape (or hides it).
+// cursor shape (or hides it). The first sync (and the first after invalidateTerminal)
+// hides the cursor, sets light grey on black and erases before it draws. Nothing at all
+// is sent while no screen operation has run (screen.touched), nor when nothing changed.
+// Cells beyond the terminal's real size are not drawn. A wrap-pending cursor (column
+// W + 1) is shown on column W of its row.
 void syncTerminal(Terminal& terminal, const ScreenState& screen);
 
 // Forgets what the terminal shows, so the next sync redraws the visible part whole
 // (after a resize or a continue).
 void invalidateTerminal(Terminal& terminal);
+
+// After SIGWINCH: re-reads the terminal's real size and redraws the visible part whole.
+// The model keeps its size.
+void resizeTerminal(Terminal& terminal, const ScreenState& screen);
+
+// After SIGCONT: puts the terminal back in raw mode (the shell may have reset it while
+// the process was stopped) and redraws the visible part whole.
+void resumeTerminal(Terminal& terminal, const ScreenState& screen);
 
 // Syncs, then sounds BEL.
 void ringBell(Terminal& terminal, const ScreenState& screen);
@@ -60,18 +80,36 @@ void ringBell(Terminal& terminal, const ScreenState& screen);
 // terminal goes through standard output instead; this is for the device itself).
 void writeTerminal(Terminal& terminal, const std::string& bytes);
 
-// The end: shows the cursor in the terminal's default shape, at the model's cursor
-// unless `keepCursor`, and restores the saved settings. Idempotent.
+// The end: if `touched`, draws the last differences and puts the cursor at the model's
+// cursor (neither when `keepCursor`: a report was written after the screen), then
+// resets the colours and shows the cursor in the terminal's default shape; restores the
+// saved settings exactly, closes /dev/tty and puts back the signal dispositions.
+// The terminal is headless afterwards. Idempotent.
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 
 // Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
 // Resize and continue signals that arrive meanwhile redraw the screen; SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT end the program through endOnSignal. Returns true when readable.
+// SIGINT and SIGQUIT end the program through endOnSignal. Returns true when readable
+// (end of file and hangup count as readable), false when the time is up. Works on any
+// descriptor, also when the terminal is headless; a negative `fd` with no limit returns
+// false at once rather than sleep for ever.
 bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs);
 
 // Sleeps up to `timeoutMs`, handling signals as waitReadable does (used between empty
 // polls of the command-key loop, which has no descriptor to wait on when headless).
 void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs);
+
+// Ends the process by `signalNumber` with its default disposition, after main has
+// restored the terminal and closed the file (the end of an outside signal).
+[[noreturn]] void killBySignal(int signalNumber);
+
+// The SGR sequence that sets `attribute` on a terminal whose attribute in force is
+// `previous` (0xFF: unknown, so everything is set from a reset). Empty when equal.
+std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
+
+// Writes all of `bytes` to `fd`, retrying after EINTR, partial writes and EAGAIN.
+// False on an error (EPIPE, EIO, a closed descriptor): the rest is dropped.
+bool writeFully(int fd, std::string_view bytes);
 
 // The glyph of a code page 437 code as UTF-8 (0x00 and 0xFF show blank).
 const char* cp437ToUtf8(std::uint8_t code);

@@ -1,0 +1,42 @@
+// The console's start and end, and its two sync points.
+#include "console/console.h"
+
+namespace console {
+
+void consoleStart(Console& console) {
+  int width = 80;
+  int height = 25;
+  openTerminal(console.terminal, width, height);
+  // The cursor starts at row 1, column 1: the first screen operation is always a clear.
+  console.screen = makeScreenState(width, height);
+  console.stdinRedirected = isRedirected(console.terminal, 0);
+  console.stdoutRedirected = isRedirected(console.terminal, 1);
+  console.keyboard.inputFd = 0;
+  console.output.fd = 1;
+}
+
+void consoleEnd(Console& console, bool keepTerminalCursor) {
+  flushOutput(console);
+  closeTerminal(console.terminal, console.screen, console.screen.touched, keepTerminalCursor);
+}
+
+Console makeHeadlessConsole(int width, int height) {
+  Console console;
+  console.screen = makeScreenState(width, height);
+  return console;
+}
+
+void flushOutput(Console& console) {
+  RedirectedOutput& output = console.output;
+  if (output.buffer.empty()) return;
+  // A closed or broken output loses its text but never stops the program.
+  if (output.fd >= 0) writeFully(output.fd, output.buffer);
+  output.buffer.clear();
+}
+
+void syncConsole(Console& console) {
+  syncTerminal(console.terminal, console.screen);
+  flushOutput(console);
+}
+
+}  // namespace console

@@ -1,0 +1,32 @@
+// Signal handling of the terminal device (internal to console/terminal*.cc).
+//
+// Handlers only write the signal number as one byte into a pipe; the waits of the
+// terminal poll that pipe and act in the normal flow. Crash signals are the exception:
+// their handler restores the terminal settings at once and dies by the same signal.
+#pragma once
+
+#include <termios.h>
+
+namespace console::signals {
+
+// Installs the handlers (resize, continue, the outside ending signals, the crash
+// signals) and ignores SIGPIPE, so that a write to a closed output fails with EPIPE.
+// Signals that arrived before are forgotten. Calling it again changes nothing.
+void install();
+
+// Puts back the dispositions that were in force before install (not SIGPIPE).
+void remove();
+
+// The read end of the signal pipe, or -1 when the handlers were never installed.
+int pipeFd();
+
+// The next signal number waiting in the pipe, or 0 when none is waiting.
+int takePending();
+
+// The settings that a crash restores on `fd` (-1: none, the terminal is closed), and
+// whether the terminal's cursor is switched off, so that a crash shows it again.
+void setCrashRestore(int fd, const termios& settings);
+void clearCrashRestore();
+void setCursorHidden(bool hidden);
+
+}  // namespace console::signals

@@ -1,0 +1,318 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "console/test_pty.h"
+#include "console/test_vt.h"
+#include "editor/program_end.h"
+
+namespace console {
+namespace {
+
+using testing::Pty;
+
+termios settingsOf(int fd) {
+  termios settings{};
+  tcgetattr(fd, &settings);
+  return settings;
+}
+
+bool sameSettings(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int ends[2];
+    if (::pipe(ends) == 0) {
+      read = ends[0];
+      write = ends[1];
+    }
+  }
+  ~Pipe() {
+    if (read >= 0) ::close(read);
+    closeWrite();
+  }
+  void closeWrite() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+};
+
+// A console terminal on a pseudo-terminal, with a screen that has been drawn once.
+struct TerminalTest : ::testing::Test {
+  Pty pty{80, 25};
+  termios original = settingsOf(pty.slave);
+  Terminal terminal;
+  ScreenState screen;
+
+  void SetUp() override {
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    screen = makeScreenState(width, height);
+    screen.touched = true;
+    syncTerminal(terminal, screen);
+    pty.readOutput();
+  }
+  void TearDown() override { closeTerminal(terminal, screen, false, true); }
+
+  std::string sentSince(std::uint64_t before) { return pty.readBytes(terminal.bytesSent - before); }
+};
+
+TEST_F(TerminalTest, RawModeIsSetAndTheSettingsComeBackExactly) {
+  const termios raw = settingsOf(pty.slave);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_TRUE(terminal.rawMode);
+
+  closeTerminal(terminal, screen, false, false);
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));
+  EXPECT_EQ(terminal.fd, -1);
+  EXPECT_EQ(fcntl(pty.slave, F_GETFD), 0) << "a descriptor given by the caller stays open";
+
+  // A second end changes nothing, even after the settings were changed again.
+  termios changed = original;
+  changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(pty.slave, TCSANOW, &changed);
+  closeTerminal(terminal, screen, true, false);
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave), changed));
+  EXPECT_EQ(pty.readOutput(), "");
+}
+
+struct SizeCase {
+  int columns;
+  int rows;
+  int width;
+  int height;
+};
+
+TEST(TerminalSize, TextConsoleSizesAreKeptOthersGiveEightyByTwentyFive) {
+  const SizeCase cases[] = {
+      {80, 25, 80, 25}, {80, 24, 80, 25}, {40, 25, 40, 25}, {80, 50, 80, 50},
+      {80, 43, 80, 43}, {40, 50, 40, 50}, {120, 40, 80, 25}, {81, 25, 80, 25},
+      {40, 24, 80, 25}, {132, 50, 80, 25},
+  };
+  for (const SizeCase& c : cases) {
+    Pty pty(c.columns, c.rows);
+    Terminal terminal;
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    EXPECT_EQ(width, c.width) << c.columns << "x" << c.rows;
+    EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows;
+    EXPECT_EQ(terminal.columns, c.columns);
+    EXPECT_EQ(terminal.rows, c.rows);
+    closeTerminal(terminal, makeScreenState(width, height), false, false);
+  }
+}
+
+TEST_F(TerminalTest, StreamsOtherThanTheConsoleTerminalAreRedirected) {
+  const int sameDevice = dup(pty.slave);
+  EXPECT_FALSE(isRedirected(terminal, sameDevice));
+  close(sameDevice);
+
+  Pipe pipe;
+  Pty other(80, 25);
+  const int devNull = open("/dev/null", O_RDWR);
+  char name[] = "/tmp/terminal_test_XXXXXX";
+  const int file = mkstemp(name);
+  unlink(name);
+  EXPECT_TRUE(isRedirected(terminal, pipe.read));
+  EXPECT_TRUE(isRedirected(terminal, devNull)) << "a character device but not a terminal";
+  EXPECT_TRUE(isRedirected(terminal, other.slave)) << "a terminal, but not the console";
+  EXPECT_TRUE(isRedirected(terminal, file));
+  EXPECT_TRUE(isRedirected(Terminal{}, pty.slave)) << "headless: there is no console";
+  close(devNull);
+  close(file);
+}
+
+TEST_F(TerminalTest, WaitReadableOnAnyDescriptor) {
+  Pipe pipe;
+  Terminal headless;
+  EXPECT_FALSE(waitReadable(terminal, screen, pipe.read, 20));
+  EXPECT_FALSE(waitReadable(headless, screen, pipe.read, 20));
+  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 20)) << "nothing typed";
+  ASSERT_EQ(::write(pipe.write, "k", 1), 1);
+  EXPECT_TRUE(waitReadable(terminal, screen, pipe.read, 1000));
+  EXPECT_TRUE(waitReadable(headless, screen, pipe.read, -1));
+  char byte;
+  ASSERT_EQ(::read(pipe.read, &byte, 1), 1);
+  pipe.closeWrite();
+  EXPECT_TRUE(waitReadable(headless, screen, pipe.read, -1)) << "the end of input is readable";
+  EXPECT_FALSE(waitReadable(headless, screen, -1, -1)) << "nothing to wait for";
+}
+
+void sendSoon(int signalNumber) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::kill(::getpid(), signalNumber);
+}
+
+TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
+  screen.at(2, 2).code = 'R';
+  syncTerminal(terminal, screen);
+  pty.readOutput();
+  pty.resize(80, 24);
+  const auto before = terminal.bytesSent;
+  std::thread sender(sendSoon, SIGWINCH);
+  const bool readable = waitReadable(terminal, screen, pty.slave, 400);
+  sender.join();
+  EXPECT_FALSE(readable);
+  EXPECT_EQ(terminal.rows, 24);
+  EXPECT_EQ(screen.height, 25) << "the model keeps its size";
+  const std::string redraw = sentSince(before);
+  EXPECT_EQ(redraw.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J", 0), 0u) << redraw;
+  EXPECT_NE(redraw.find('R'), std::string::npos);
+}
+
+TEST_F(TerminalTest, ContinueReentersRawModeAndRedraws) {
+  tcsetattr(pty.slave, TCSANOW, &original);  // as a shell leaves it after a stop
+  const auto before = terminal.bytesSent;
+  raise(SIGCONT);
+  pauseBriefly(terminal, screen, 10);
+  EXPECT_EQ(settingsOf(pty.slave).c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(sentSince(before).find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TerminalTest, EndingSignalDuringAWaitEndsTheProgram) {
+  std::thread sender(sendSoon, SIGTERM);
+  try {
+    waitReadable(terminal, screen, pty.slave, 5000);
+    ADD_FAILURE() << "the wait returned";
+  } catch (const editor::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, editor::EndKind::signal);
+    EXPECT_EQ(end.signalNumber, SIGTERM);
+  }
+  sender.join();
+}
+
+TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (const bool pause : {false, true}) {
+      raise(signalNumber);  // handled only by the next wait
+      try {
+        if (pause) {
+          pauseBriefly(terminal, screen, 10);
+        } else {
+          waitReadable(terminal, screen, pty.slave, 10);
+        }
+        ADD_FAILURE() << "signal " << signalNumber << " did not end the wait";
+      } catch (const editor::ProgramEnd& end) {
+        EXPECT_EQ(end.kind, editor::EndKind::signal);
+        EXPECT_EQ(end.signalNumber, signalNumber);
+      }
+    }
+  }
+}
+
+// Runs `body` in a child process with no core dump; returns its wait status.
+template <typename Body>
+int inChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(TerminalSignals, CrashRestoresTheSettingsAndDiesByTheSameSignal) {
+  for (const int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
+    Pty pty(80, 25);
+    const termios original = settingsOf(pty.slave);
+    const int status = inChild([&] {
+      Terminal terminal;
+      int width, height;
+      openTerminalOn(terminal, pty.slave, width, height);
+      raise(crash);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << crash;
+    EXPECT_EQ(WTERMSIG(status), crash);
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original)) << crash;
+  }
+}
+
+TEST(TerminalSignals, KillBySignalEndsTheProcessByThatSignal) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    Pty pty(80, 25);
+    const int status = inChild([&] {
+      Terminal terminal;
+      int width, height;
+      openTerminalOn(terminal, pty.slave, width, height);  // the handlers catch it otherwise
+      killBySignal(signalNumber);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+  }
+}
+
+TEST_F(TerminalTest, BellComesAfterTheScreenIsUpToDate) {
+  screen.at(1, 1).code = 'B';
+  const auto before = terminal.bytesSent;
+  ringBell(terminal, screen);
+  const std::string out = sentSince(before);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\a');
+  EXPECT_NE(out.find('B'), std::string::npos);
+  EXPECT_EQ(terminal.beeps, 1);
+
+  Terminal headless;
+  ringBell(headless, screen);
+  EXPECT_EQ(headless.beeps, 1);
+  EXPECT_EQ(headless.bytesSent, 0u);
+}
+
+TEST_F(TerminalTest, EndShowsTheCursorAtTheModelsCursorInTheDefaultShape) {
+  screen.row = 4;
+  screen.column = 7;
+  screen.at(3, 1).code = 'E';
+  const auto before = terminal.bytesSent;
+  closeTerminal(terminal, screen, true, false);
+  testing::Vt vt(80, 25);
+  vt.feed(sentSince(before));
+  EXPECT_EQ(vt.at(3, 1).glyph, "E") << "the last differences are drawn";
+  EXPECT_EQ(vt.row, 4);
+  EXPECT_EQ(vt.column, 7);
+  EXPECT_TRUE(vt.cursorVisible);
+  EXPECT_EQ(vt.cursorShape, 0);
+  EXPECT_EQ(vt.foreground, -1) << "colours back to the terminal's own";
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));
+}
+
+TEST_F(TerminalTest, EndAfterAReportLeavesTheCursorWhereTheReportEnded) {
+  screen.row = 4;
+  const auto before = terminal.bytesSent;
+  closeTerminal(terminal, screen, true, true);
+  EXPECT_EQ(sentSince(before), "\x1b[0m\x1b[0 q\x1b[?25h");
+}
+
+TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
+  Pty pty(80, 25);
+  const termios original = settingsOf(pty.slave);
+  Terminal terminal;
+  int width, height;
+  openTerminalOn(terminal, pty.slave, width, height);
+  closeTerminal(terminal, makeScreenState(width, height), false, false);
+  EXPECT_EQ(terminal.bytesSent, 0u);
+  EXPECT_EQ(pty.readOutput(), "");
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));
+}
+
+}  // namespace
+}  // namespace console
