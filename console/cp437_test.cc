@@ -13,7 +13,10 @@ namespace {
 long decodeSingle(const std::string& text) {
   if (text.empty()) return -1;
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+  const std::size_t length = lead < 0x80               ? 1
+                             : (lead & 0xE0) == 0xC0 ? 2
+                             : (lead & 0xF0) == 0xE0 ? 3
+                                                     : 0;
   if (length == 0 || text.size() != length) return -1;
   long value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
   for (std::size_t i = 1; i < length; ++i) {

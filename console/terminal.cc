@@ -72,6 +72,22 @@ void send(Terminal& terminal, std::string_view bytes) {
   terminal.bytesSent += bytes.size();
 }
 
+// The device behind a terminal descriptor. /dev/tty has a device number of its own, so
+// the kernel is asked for the terminal it stands for.
+bool terminalDevice(int fd, unsigned long& device) {
+#ifdef TIOCGDEV
+  unsigned int number = 0;
+  if (::ioctl(fd, TIOCGDEV, &number) == 0) {
+    device = number;
+    return true;
+  }
+#endif
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  device = status.st_rdev;
+  return true;
+}
+
 void redrawWhole(Terminal& terminal) {
   readSize(terminal);
   invalidateTerminal(terminal);
@@ -160,12 +176,13 @@ void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
 
 bool isRedirected(const Terminal& terminal, int fd) {
   struct stat stream {};
-  struct stat console {};
-  if (terminal.fd < 0 || ::fstat(fd, &stream) != 0 || !S_ISCHR(stream.st_mode) ||
-      !::isatty(fd) || ::fstat(terminal.fd, &console) != 0) {
+  if (terminal.fd < 0 || ::fstat(fd, &stream) != 0 || !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
     return true;
   }
-  return stream.st_rdev != console.st_rdev;
+  unsigned long streamDevice = 0;
+  unsigned long consoleDevice = 0;
+  return !terminalDevice(fd, streamDevice) || !terminalDevice(terminal.fd, consoleDevice) ||
+         streamDevice != consoleDevice;
 }
 
 void resizeTerminal(Terminal& terminal, const ScreenState& screen) {

@@ -42,7 +42,9 @@ struct RenderTest : ::testing::Test {
   }
 
   void write(int row, int column, std::string_view text, std::uint8_t attribute) {
-    for (const char c : text) screen.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+    for (const char c : text) {
+      screen.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+    }
   }
 };
 

@@ -50,6 +50,21 @@ struct Pipe {
   }
 };
 
+// Runs `body` in a child process with no core dump; returns its wait status.
+template <typename Body>
+int inChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
 // A console terminal on a pseudo-terminal, with a screen that has been drawn once.
 struct TerminalTest : ::testing::Test {
   Pty pty{80, 25};
@@ -139,6 +154,30 @@ TEST_F(TerminalTest, StreamsOtherThanTheConsoleTerminalAreRedirected) {
   close(file);
 }
 
+// The program opens /dev/tty, whose own device number differs from the terminal's: a
+// standard stream on the controlling terminal must still count as the console.
+TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
+  Pty pty(80, 25);
+  Pty other(80, 25);
+  const int status = inChild([&] {
+    setsid();
+    if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(10);
+    Terminal terminal;
+    int width, height;
+    openTerminal(terminal, width, height);
+    if (terminal.fd < 0) _exit(11);
+    if (isRedirected(terminal, pty.slave)) _exit(12);
+    if (!isRedirected(terminal, other.slave)) _exit(13);
+    const int opened = terminal.fd;
+    closeTerminal(terminal, ScreenState{}, false, false);
+    if (fcntl(opened, F_GETFD) != -1) _exit(14);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no controlling terminal, 11: headless, "
+                                       "12: console counted as redirected, 13: other terminal "
+                                       "counted as console, 14: /dev/tty left open";
+}
+
 TEST_F(TerminalTest, WaitReadableOnAnyDescriptor) {
   Pipe pipe;
   Terminal headless;
@@ -215,21 +254,6 @@ TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
       }
     }
   }
-}
-
-// Runs `body` in a child process with no core dump; returns its wait status.
-template <typename Body>
-int inChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
 }
 
 TEST(TerminalSignals, CrashRestoresTheSettingsAndDiesByTheSameSignal) {
