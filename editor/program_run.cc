@@ -53,7 +53,7 @@ std::string fatalReport(const ProgramEnd& end) {
   return report;
 }
 
-void finishProgram(Program& program, const ProgramEnd& end) {
+ProgramEnd finishProgram(Program& program, const ProgramEnd& end) {
   console::Console& c = program.console;
   const bool reportOnTerminal = end.kind == EndKind::runTimeError || end.kind == EndKind::breakKey;
   if (end.kind == EndKind::breakKey) {
@@ -63,9 +63,18 @@ void finishProgram(Program& program, const ProgramEnd& end) {
     writePlain(program, fatalReport(end));
   }
   framefile::closeFrameFile(program.frameFile);
-  if (reportOnTerminal && bothStreamsOnConsole(program)) hitAnyKey(program);
+  ProgramEnd finalEnd = end;
+  if (reportOnTerminal && bothStreamsOnConsole(program)) {
+    try {
+      hitAnyKey(program);
+    } catch (const ProgramEnd& interrupted) {
+      // An outside signal or a hangup during the wait: the end goes on as that one.
+      finalEnd = interrupted;
+    }
+  }
   // A report written to the terminal leaves the terminal's cursor after it.
   console::consoleEnd(c, reportOnTerminal && !c.stdoutRedirected);
+  return finalEnd;
 }
 
 ProgramEnd runFromStart(Program& program) {
@@ -78,8 +87,7 @@ ProgramEnd runFromStart(Program& program) {
       raiseRunTimeError(7);
     }
   } catch (const ProgramEnd& end) {
-    finishProgram(program, end);
-    return end;
+    return finishProgram(program, end);
   }
 }
 

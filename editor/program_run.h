@@ -15,8 +15,9 @@ namespace editor {
 // the frame file, runs the flow and finishes whatever end it reaches, which it returns.
 ProgramEnd runFromStart(Program& program);
 
-// What the end writes and restores, once the flow has thrown `end`.
-void finishProgram(Program& program, const ProgramEnd& end);
+// What the end writes and restores, once the flow has thrown `end`. Returns the end
+// that stands: `end`, or the outside signal that broke off the report's key wait.
+ProgramEnd finishProgram(Program& program, const ProgramEnd& end);
 
 // The fatal error report line pair: CR LF, message, " in module CUEPAT2B at address ",
 // the address, CR LF.
