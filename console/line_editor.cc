@@ -191,28 +191,30 @@ void startLine(Console& console, TypedLine& line) {
   line.startColumn = std::min(screen.column, screen.width);
 }
 
+// Typed characters are collected into runs of up to 16, each entered as one entry.
+void enterRun(Console& console, TypedLine& line, std::string& run) {
+  if (run.empty()) return;
+  enterCharacters(console, line, run);
+  run.clear();
+}
+
+// Takes `key` into the run when it enters a character; a full run is entered at once.
+bool collectIntoRun(Console& console, TypedLine& line, std::string& run, KeyEvent key) {
+  if (!entersCharacter(key)) return false;
+  run.push_back(static_cast<char>(key.code));
+  if (run.size() == kMaxRun) enterRun(console, line, run);
+  return true;
+}
+
 std::string editFromKeyboard(Console& console, TypedLine& line) {
   std::string run;
   for (;;) {
-    if (!run.empty() && !keyWaiting(console)) {
-      enterCharacters(console, line, run);
-      run.clear();
-    }
+    if (!run.empty() && !keyWaiting(console)) enterRun(console, line, run);
     setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
     const KeyEvent key = nextKey(console);
     setCursorShape(console, CursorShape::hidden);
-    if (entersCharacter(key)) {
-      run.push_back(static_cast<char>(key.code));
-      if (run.size() == kMaxRun) {
-        enterCharacters(console, line, run);
-        run.clear();
-      }
-      continue;
-    }
-    if (!run.empty()) {
-      enterCharacters(console, line, run);
-      run.clear();
-    }
+    if (collectIntoRun(console, line, run, key)) continue;
+    enterRun(console, line, run);
     if (handleKey(console, line, key)) return line.text;
   }
 }
@@ -224,24 +226,14 @@ std::string editFromInput(Console& console, TypedLine& line, const std::source_l
   for (;;) {
     const std::optional<std::uint8_t> byte = readInputByte(console);
     if (!byte) {
-      if (!run.empty()) enterCharacters(console, line, run);
+      enterRun(console, line, run);
       cursorToEnd(console, line);
       echoFinishedLine(console, line);
       editor::raiseRunTimeError(62, where);
     }
     const KeyEvent key = characterKey(*byte == 0 ? 254 : *byte);
-    if (entersCharacter(key)) {
-      run.push_back(static_cast<char>(key.code));
-      if (run.size() == kMaxRun) {
-        enterCharacters(console, line, run);
-        run.clear();
-      }
-      continue;
-    }
-    if (!run.empty()) {
-      enterCharacters(console, line, run);
-      run.clear();
-    }
+    if (collectIntoRun(console, line, run, key)) continue;
+    enterRun(console, line, run);
     if (handleKey(console, line, key)) return line.text;
   }
 }
