@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/screen.h"
 #include "editor/program_end.h"
@@ -204,6 +205,72 @@ TEST_F(LineEditorTest, TheCursorShowsItsShapeWhileWaiting) {
   Console other = makeHeadlessConsole();
   EXPECT_THROW(editLine(other), KeyScriptExhausted);
   EXPECT_EQ(other.screen.cursorShape, CursorShape::underline);
+}
+
+}  // namespace
+}  // namespace console
+
+namespace console {
+namespace {
+
+// Redirected standard input: bytes are the keys, one byte a read.
+class RedirectedLineTest : public ::testing::Test {
+ protected:
+  std::string edit(const std::string& bytes) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    console.stdinRedirected = true;
+    console.keyboard.inputFd = fds[0];
+    std::string text = editLine(console);
+    remaining.clear();
+    char c;
+    while (read(fds[0], &c, 1) == 1) remaining.push_back(c);
+    close(fds[0]);
+    return text;
+  }
+  Console console = makeHeadlessConsole();
+  std::string remaining;
+};
+
+TEST_F(RedirectedLineTest, BytesActAsTheirKeys) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"12\r", "12"},
+      {"1\n2\r", "12"},                       // a line feed does nothing
+      {"a\0b\r"s, "a\xFE" "b"},               // a byte 0 is the character 254
+      {"123\b\r", "12"},
+      {"ab\tx\r", "ab      x"},
+      {"abc\x1b" "7\r", "7"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit(c.bytes + "rest"), c.text);
+    EXPECT_EQ(remaining, "rest");  // what the line did not take stays in the stream
+  }
+}
+
+TEST_F(RedirectedLineTest, EndOfInputIsError62WithTheTextShown) {
+  try {
+    edit("12");
+    ADD_FAILURE() << "no error";
+  } catch (const editor::ProgramEnd& end) {
+    EXPECT_EQ(end.errorNumber, 62);
+  }
+  EXPECT_EQ(rowText(console.screen, 1), "12");
+}
+
+TEST_F(RedirectedLineTest, ControlCBreaks) {
+  try {
+    edit("9\x03");
+    ADD_FAILURE() << "no break";
+  } catch (const editor::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, editor::EndKind::breakKey);
+  }
 }
 
 }  // namespace
