@@ -122,16 +122,16 @@ std::vector<std::pair<std::string, Modifier>> modifiedForms(std::string_view byt
   const std::string text(bytes);
   if (isLetterForm(bytes)) {
     for (const ModifierForm& m : kXtermModifiers) {
-      forms.push_back({"\x1b[1;" + std::string(m.text) + text.back(), m.modifier});
-      if (bytes[1] == 'O') forms.push_back({"\x1bO" + std::string(m.text) + text.back(), m.modifier});
+      forms.emplace_back("\x1b[1;" + std::string(m.text) + text.back(), m.modifier);
+      if (bytes[1] == 'O') forms.emplace_back("\x1bO" + std::string(m.text) + text.back(), m.modifier);
     }
   }
   if (isTildeForm(bytes)) {
     const std::string stem = text.substr(0, text.size() - 1);
-    for (const ModifierForm& m : kXtermModifiers) forms.push_back({stem + ";" + std::string(m.text) + "~", m.modifier});
-    for (const ModifierForm& m : kRxvtFinals) forms.push_back({stem + std::string(m.text), m.modifier});
+    for (const ModifierForm& m : kXtermModifiers) forms.emplace_back(stem + ";" + std::string(m.text) + "~", m.modifier);
+    for (const ModifierForm& m : kRxvtFinals) forms.emplace_back(stem + std::string(m.text), m.modifier);
   }
-  forms.push_back({"\x1b" + text, alt});
+  forms.emplace_back("\x1b" + text, alt);
   return forms;
 }
 
@@ -255,6 +255,7 @@ Step tableStep(std::string_view bytes) {
 // ESC O Alt-O.
 Step sequenceStep(std::string_view s, bool flushing) {
   const Extent extent = sequenceExtent(s);
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): 'O' is a letter of the Alt table.
   const Step introducerAlone = s[1] == 'O' ? keyStep(2, extendedKey(*altScanCode('O')))
                                            : keyStep(1, kEscKey);
   switch (extent.reach) {

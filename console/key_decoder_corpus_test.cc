@@ -5,30 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "tests/corpus_seeds.h"
 
 namespace {
 
 TEST(KeyDecoderCorpus, EverySeedDecodesAlikeAtEveryCut) {
-  const std::filesystem::path folder =
-      std::filesystem::path(CUEPATCH_SOURCE_DIR) / "tests/corpus/key_decoder";
-  int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file),
-                                   std::istreambuf_iterator<char>()};
-    if (data.empty()) continue;
-    ++seeds;
+  const auto seeds = testing_support::corpusSeeds("key_decoder");
+  ASSERT_FALSE(seeds.empty());
+  for (auto seed : seeds) {
+    if (seed.bytes.empty()) continue;
     // The first byte picks the cut: try them all.
-    for (std::size_t cut = 0; cut < data.size(); ++cut) {
-      data[0] = static_cast<std::uint8_t>(cut);
-      EXPECT_EQ(keyDecoderFault(data.data(), data.size()), "")
-          << entry.path().filename() << " cut " << cut;
+    for (std::size_t cut = 0; cut < seed.bytes.size(); ++cut) {
+      seed.bytes[0] = static_cast<std::uint8_t>(cut);
+      EXPECT_EQ(keyDecoderFault(seed.bytes.data(), seed.bytes.size()), "")
+          << seed.name << " cut " << cut;
     }
   }
-  EXPECT_GT(seeds, 0) << "no seeds in " << folder;
 }
 
 }  // namespace

@@ -47,11 +47,11 @@ void placeCursor(Console& console, TypedLine& line, std::size_t index) {
 // text left, then the cursor on the editing position.
 void showLine(Console& console, TypedLine& line) {
   if (console.stdoutRedirected) return;
-  ScreenState& screen = console.screen;
   std::string cells = line.text;
   if (line.shownLength > cells.size()) cells.append(line.shownLength - cells.size(), ' ');
   line.shownLength = line.text.size();
   if (!cells.empty()) {
+    ScreenState& screen = console.screen;
     screen.row = line.startRow;
     screen.column = line.startColumn;
     writeText(console, cells);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <ranges>
 #include <vector>
 
 namespace console {
@@ -45,7 +46,9 @@ Decimal exactDecimal(float value) {
 
   Decimal result;
   result.exponent = exponent >= 0 ? 0 : exponent;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) result.digits += static_cast<char>('0' + *it);
+  for (const std::uint8_t digit : std::views::reverse(digits)) {
+    result.digits += static_cast<char>('0' + digit);
+  }
   return result;
 }
 

@@ -106,7 +106,7 @@ ParsedNumber finishPrefixed(Scanner& s, const PrefixedNumber& n) {
   bool longMark = mark == '&';
   if (mark == '#' || mark == '!' || mark == '%' || mark == '&') ++s.pos;
   std::int32_t value = prefixedValue(n, longMark);
-  if (mark == '%' && !(fitsLongDigits(n) && value >= -32768 && value <= 32767)) {
+  if (mark == '%' && (!fitsLongDigits(n) || value < -32768 || value > 32767)) {
     return refused(13);
   }
   if (longMark && !fitsLongDigits(n)) return refused(13);

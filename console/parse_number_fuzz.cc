@@ -4,12 +4,12 @@
 // end or on the case of the letters; a stray letter after any text is refused; and the
 // printed form of an accepted value is accepted again and gives a value within the
 // seven printed digits.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +24,7 @@ bool sameAnswer(const ParsedNumber& a, const ParsedNumber& b) {
   if (a.outcome != b.outcome) return false;
   if (a.outcome == ParsedNumber::Outcome::refused) return a.errorNumber == b.errorNumber;
   // Bit for bit: a zero of the other sign is a different answer too.
-  return std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+  return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value);
 }
 
 std::string lettersInCase(std::string_view text, bool upper) {

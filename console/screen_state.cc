@@ -6,7 +6,7 @@ ScreenState makeScreenState(int width, int height) {
   ScreenState screen;
   screen.width = width;
   screen.height = height;
-  screen.cells.assign(static_cast<std::size_t>(width * height), Cell{});
+  screen.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
   return screen;
 }
 

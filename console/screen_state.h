@@ -20,7 +20,7 @@ enum class CursorShape : std::uint8_t { hidden, underline, block };
 struct ScreenState {
   int width = 80;
   int height = 25;
-  std::vector<Cell> cells = std::vector<Cell>(80 * 25);  // row-major, row 1 first
+  std::vector<Cell> cells = std::vector<Cell>(std::size_t{80} * 25);  // row-major, row 1 first
   int row = 1;     // 1..height
   int column = 1;  // 1..width + 1; width + 1 is the wrap-pending position
   std::uint8_t attribute = 0x07;
@@ -28,9 +28,11 @@ struct ScreenState {
   CursorShape cursorShape = CursorShape::hidden;
   bool touched = false;  // a clear, write or cursor move has run (consoleEnd acts only then)
 
-  Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
-  const Cell& at(int r, int c) const {
-    return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
+  Cell& at(int r, int c) { return cells[index(r, c)]; }
+  const Cell& at(int r, int c) const { return cells[index(r, c)]; }
+  std::size_t index(int r, int c) const {
+    return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(c - 1);
   }
   int printAreaBottom() const { return height - 1; }
 };

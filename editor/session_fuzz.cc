@@ -30,7 +30,6 @@
 // byte masked with 0x81), so that frame positions stay within about 100 KB and a run
 // stays quick; a write of the session may still set any count.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>

@@ -73,7 +73,7 @@ bool isShortForm(std::string_view component) {
 // character, and up to three extension characters after the dot or the eighth character.
 std::string expectedShortForm(std::string_view typed) {
   const std::size_t dot = typed.find('.');
-  const bool dotted = dot != std::string_view::npos && dot <= 8;
+  const bool dotted = dot <= 8;  // never for npos
   const std::size_t nameEnd = dotted ? dot : std::min<std::size_t>(typed.size(), 8);
   const std::string_view extension = typed.substr(dotted ? dot + 1 : nameEnd);
   std::string form(typed.substr(0, nameEnd));
@@ -153,6 +153,7 @@ std::string fileNameFault(const std::uint8_t* data, std::size_t size) {
   const ResolvedName upperCased = framefile::resolveFileName(upper(name), kCurrentDirectory);
   if (upperCased.errorNumber != resolved.errorNumber) return "case changes the error";
   std::vector<std::string> expected;
+  expected.reserve(resolved.components.size());
   for (const std::string& component : resolved.components) expected.push_back(upper(component));
   if (upperCased.components != expected) return "case changes more than the letters";
 

@@ -404,9 +404,10 @@ TEST_F(OpenCueFile, ManyWritesChangeOnlyTheBytesWritten) {
     const auto position = static_cast<std::int32_t>(1 + random() % 2600);
     const Bytes value = {static_cast<unsigned char>(random()), static_cast<unsigned char>(random())};
     writeAt(file, 1, position, value.data(), count);
-    const auto end = static_cast<std::size_t>(position - 1 + count);
+    const auto start = static_cast<std::size_t>(position) - 1;
+    const std::size_t end = start + static_cast<std::size_t>(count);
     if (expected.size() < end) expected.resize(end, -1);
-    for (int k = 0; k < count; ++k) expected[static_cast<std::size_t>(position - 1 + k)] = value[k];
+    for (int k = 0; k < count; ++k) expected[start + static_cast<std::size_t>(k)] = value[k];
   }
   closeFrameFile(file);
   const Bytes after = readFile(path());

@@ -45,8 +45,8 @@ class MatchingEntry : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(MatchingEntry, FindsTheEntryThatTheTypedNameMeans) {
   const MatchCase& c = GetParam();
   const std::optional<std::string> shortName = shortForm(c.typed);
-  ASSERT_TRUE(shortName);
-  EXPECT_EQ(matchingEntry(c.entries, c.typed, *shortName), c.expected);
+  ASSERT_TRUE(shortName.has_value());
+  EXPECT_EQ(matchingEntry(c.entries, c.typed, shortName.value_or("")), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MatchingEntry, ::testing::ValuesIn(kMatchCases));
