@@ -1,0 +1,74 @@
+// The editor's screens as a terminal shows them at 80 x 25: one text per row, trailing
+// blanks cut (as capture-pane prints them), built from the screens' fixed texts.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/frame_bytes.h"
+#include "tests/transcript.h"
+
+namespace testing_support {
+
+inline std::string trimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+inline const std::string kRule =
+    " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -";
+inline const std::string kMenu1 =
+    " Hit key:  [S] sound   [V] volume   [P] priority   [I] id   [T] type";
+inline const std::string kMenu2 = "           [N] new     [Q] quit";
+inline const std::string kFramePrompt = " Edit which frame ? ";
+inline const std::string kBanner = " D O R / K A V U S   2 0 1 7";
+
+// The summary screen with `typed` at the frame prompt, rows 8 to 25 empty.
+inline std::vector<std::string> summaryScreen(const std::string& shownName, int count,
+                                              const std::string& typed = "") {
+  std::vector<std::string> rows(25);
+  rows[0] = trimRight(kTitleBar);
+  rows[2] = "            File: " + shownName;
+  rows[4] = trimRight("            Total number of frames:" + integerField(count));
+  rows[6] = trimRight(kFramePrompt + typed);
+  return rows;
+}
+
+// Rows 11 to 21 of the frame view put into `rows`, and row 23 blanked.
+inline void putFrameView(std::vector<std::string>& rows, const std::string& frameNumberText,
+                         const CueFields& f) {
+  rows[10] = kRule;
+  rows[11] = " FRAME #" + frameNumberText;
+  rows[12] = "";
+  rows[13] = trimRight("        Sound : " + integerField(f.sound));
+  rows[14] = trimRight("       Volume : " + integerField(f.volume));
+  rows[15] = trimRight("     Priority : " + integerField(f.priority));
+  rows[16] = trimRight("           ID : " + integerField(f.id));
+  rows[17] = trimRight("         Type : " + integerField(f.type));
+  rows[18] = "";
+  rows[19] = kMenu1;
+  rows[20] = kMenu2;
+  rows[22] = "";
+}
+
+// The colour letters (see pcColourLetters) of the frame view's rows 14 to 18: label,
+// number text and the 18 blanks after it in yellow on black. A shorter value than the
+// one drawn before leaves the yellow of the earlier blanks beyond its own, so each row
+// is as yellow as its widest drawing since the last clear.
+struct FieldRowColours {
+  std::size_t yellow[5] = {0, 0, 0, 0, 0};
+
+  void draw(const CueFields& f) {
+    const int values[] = {f.sound, f.volume, f.priority, f.id, f.type};
+    for (int i = 0; i < 5; ++i) {
+      yellow[i] = std::max(yellow[i], 16 + integerField(values[i]).size() + 18);
+    }
+  }
+  std::string letters(int row) const {
+    const std::size_t width = yellow[row - 14];
+    return std::string(width, 'Y') + std::string(80 - width, '.');
+  }
+};
+
+}  // namespace testing_support

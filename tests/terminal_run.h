@@ -1,0 +1,157 @@
+// The built cuepatch in a tmux pane, on a frame file in a temporary directory, started by
+// a shell that records what the test needs to judge the end: the terminal settings
+// before and after (stty -g), the exit status as the shell sees it (128 + n for a
+// signal), and the program's process id. After the program the shell prints "[end]",
+// so that the test sees where the cursor was left and in which colours text comes out.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/frame_bytes.h"
+#include "tests/styled_screen.h"
+#include "tests/temp_dir.h"
+#include "tests/tmux_session.h"
+
+namespace testing_support {
+
+inline const std::string kEndMarker = "[end]";
+
+inline const char* const kNoTmux =
+    "tmux is not installed: the real-terminal tests need it (make deps installs it)";
+
+struct TerminalRunOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string term = "tmux-256color";
+  std::string before;           // shell commands run in the pane before the program
+  bool survivesHangup = false;  // the shell ignores SIGHUP, so it records the status
+                                // after the terminal is gone
+};
+
+class TerminalRun {
+ public:
+  explicit TerminalRun(const std::string& frameBytes, const TerminalRunOptions& options = {})
+      : options_(options), frameFile_(dir_.file("data.frm")) {
+    writeFile(frameFile_, frameBytes);
+    TmuxOptions tmuxOptions;
+    tmuxOptions.columns = options.columns;
+    tmuxOptions.rows = options.rows;
+    tmuxOptions.term = options.term;
+    tmuxOptions.directory = dir_.path();
+    tmuxOptions.outputLog = dir_.file("output.log");
+    tmux_.emplace(tmuxOptions, "exec /bin/sh -c " + shellQuote(script()));
+  }
+
+  TmuxSession& tmux() { return *tmux_; }
+  const TmuxSession& tmux() const { return *tmux_; }
+  const std::string& startError() const { return tmux_->startError(); }
+  std::string fileBytes() const { return readFile(frameFile_); }
+
+  // The exit status once the program has ended (the shell has written it).
+  std::optional<int> status() const {
+    const std::string text = readFile(dir_.file("status"));
+    if (text.empty()) return std::nullopt;
+    return std::atoi(text.c_str());
+  }
+  bool ended() const { return status().has_value(); }
+  // Until the status and the settings after the end are recorded.
+  bool waitForEnd() const {
+    return pollUntil([&] {
+      return ended() && (options_.survivesHangup || !readFile(dir_.file("after")).empty());
+    });
+  }
+  std::string settingsBefore() const { return readFile(dir_.file("before")); }
+  std::string settingsAfter() const { return readFile(dir_.file("after")); }
+
+  // The program's process id once it has started, 0 before.
+  pid_t pid() const { return static_cast<pid_t>(std::atoi(readFile(dir_.file("pid")).c_str())); }
+  // Sends a signal to the program, by its own process id, while it runs.
+  bool signal(int signalNumber) const {
+    const pid_t id = pid();
+    return id > 0 && !ended() && ::kill(id, signalNumber) == 0;
+  }
+
+  // Everything that the program (and the shell around it) wrote to the terminal.
+  std::string output() const { return readFile(dir_.file("output.log")); }
+  // Waits until the output holds `bytes` at or after `from`; returns where they start.
+  std::optional<std::size_t> waitForOutput(const std::string& bytes, std::size_t from = 0) const {
+    std::size_t found = std::string::npos;
+    pollUntil([&] {
+      const std::string all = output();
+      found = all.size() > from ? all.find(bytes, from) : std::string::npos;
+      return found != std::string::npos;
+    });
+    if (found == std::string::npos) return std::nullopt;
+    return found;
+  }
+
+ private:
+  std::string script() const {
+    std::string s;
+    if (options_.survivesHangup) s += "trap '' HUP; ";
+    if (!options_.before.empty()) s += options_.before + "; ";
+    s += "stty -g > before; ";
+    s += "/bin/sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" data.frm' " +
+         shellQuote(CUEPATCH_BINARY) + "; ";
+    s += "echo $? > status.new; mv status.new status; ";
+    if (options_.survivesHangup) return s;  // no terminal left to record or to show
+    s += "stty -g > after.new; mv after.new after; ";
+    s += "printf '%s' " + shellQuote(kEndMarker) + "; ";
+    s += "sleep 30";
+    return s;
+  }
+
+  TerminalRunOptions options_;
+  TempDir dir_;
+  std::string frameFile_;
+  std::optional<TmuxSession> tmux_;
+};
+
+// Waits until the pane shows exactly `expected` (one text per row, trailing blanks cut).
+inline ::testing::AssertionResult screenBecomes(const TmuxSession& tmux,
+                                                const std::vector<std::string>& expected) {
+  if (pollUntil([&] { return tmux.screen() == expected; })) return ::testing::AssertionSuccess();
+  std::string wanted;
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    wanted += std::to_string(r + 1) + "|" + expected[r] + "\n";
+  }
+  return ::testing::AssertionFailure() << "the screen is\n"
+                                       << tmux.dump() << "instead of\n"
+                                       << wanted;
+}
+
+// The colour letters of a 1-based row (see pcColourLetters).
+inline std::string rowColourLetters(const TmuxSession& tmux, int row, int width = 80) {
+  const std::vector<StyledRow> rows = parseStyledScreen(tmux.styledScreen());
+  if (row < 1 || row > static_cast<int>(rows.size())) return "";
+  return pcColourLetters(rows[static_cast<std::size_t>(row - 1)], width);
+}
+
+// "visible row,column" or "hidden row,column" of the terminal's cursor, 1-based.
+inline std::string cursorState(const TmuxSession& tmux) {
+  const std::string state = tmux.display("#{cursor_flag} #{cursor_y} #{cursor_x}");
+  int flag = 0;
+  int y = 0;
+  int x = 0;
+  if (std::sscanf(state.c_str(), "%d %d %d", &flag, &y, &x) != 3) return "unknown: " + state;
+  return std::string(flag ? "visible " : "hidden ") + std::to_string(y + 1) + "," +
+         std::to_string(x + 1);
+}
+
+inline ::testing::AssertionResult cursorBecomes(const TmuxSession& tmux,
+                                                const std::string& expected) {
+  if (pollUntil([&] { return cursorState(tmux) == expected; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the cursor is " << cursorState(tmux) << ", not "
+                                       << expected;
+}
+
+}  // namespace testing_support

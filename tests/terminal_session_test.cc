@@ -1,0 +1,233 @@
+// Whole sessions of the built binary on a real terminal (tmux at 80 x 25): the screens
+// as text and colours after each step, the file's bytes after each edit, and the ends.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/expected_screens.h"
+#include "tests/frame_bytes.h"
+#include "tests/terminal_run.h"
+
+namespace testing_support {
+namespace {
+
+const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 0, 255, 7, 9}, {0, 0, 0, 0, 0}};
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+  }
+};
+
+// The summary screen's rows with their colours, whatever follows on row 7.
+void expectSummaryColours(const TmuxSession& tmux, std::size_t typedLength) {
+  EXPECT_EQ(rowColourLetters(tmux, 1), std::string(80, 'R'));
+  EXPECT_EQ(rowColourLetters(tmux, 3), std::string(18, '.') + std::string(8, 'Y') + std::string(54, '.'));
+  EXPECT_EQ(rowColourLetters(tmux, 5), std::string(38, 'Y') + std::string(42, '.'));
+  EXPECT_EQ(rowColourLetters(tmux, 7),
+            std::string(20 + typedLength, 'B') + std::string(60 - typedLength, '.'));
+}
+
+void expectFrameViewColours(const TmuxSession& tmux, const FieldRowColours& fields) {
+  EXPECT_EQ(rowColourLetters(tmux, 11), std::string(80, '.'));
+  EXPECT_EQ(rowColourLetters(tmux, 12), std::string(80, '.'));
+  for (int row = 14; row <= 18; ++row) {
+    EXPECT_EQ(rowColourLetters(tmux, row), fields.letters(row)) << "row " << row;
+  }
+  EXPECT_EQ(rowColourLetters(tmux, 20), std::string(10, 'B') + std::string(70, '.'));
+  EXPECT_EQ(rowColourLetters(tmux, 21), std::string(80, '.'));
+  EXPECT_EQ(rowColourLetters(tmux, 23), std::string(80, '.'));
+}
+
+// After the end: the shell's marker at the cursor the program left, in the terminal's
+// default colours, with the cursor shown and the settings as they were.
+void expectTerminalRestored(const TerminalRun& run, int markerRow, int markerColumn) {
+  ASSERT_TRUE(run.tmux().waitForText(kEndMarker)) << run.tmux().dump();
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+  EXPECT_TRUE(cursorBecomes(run.tmux(), "visible " + std::to_string(markerRow) + "," +
+                                            std::to_string(markerColumn + static_cast<int>(kEndMarker.size()))));
+  const std::vector<StyledRow> rows = parseStyledScreen(run.tmux().styledScreen());
+  ASSERT_GE(rows.size(), static_cast<std::size_t>(markerRow));
+  const StyledRow& row = rows[static_cast<std::size_t>(markerRow - 1)];
+  ASSERT_GE(row.size(), static_cast<std::size_t>(markerColumn - 1) + kEndMarker.size());
+  for (std::size_t i = 0; i < kEndMarker.size(); ++i) {
+    const StyledCell& cell = row[static_cast<std::size_t>(markerColumn - 1) + i];
+    EXPECT_EQ(cell.glyph, std::string(1, kEndMarker[i]));
+    EXPECT_EQ(cell.foreground, -1) << "colours not reset at the end";
+    EXPECT_EQ(cell.background, -1) << "colours not reset at the end";
+  }
+}
+
+std::size_t recordOffset(int frame) { return 36 + 204 * static_cast<std::size_t>(frame - 1); }
+
+TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
+  const std::string original = frameFileBytes(3, kFrames);
+  TerminalRun run(original);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+
+  std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  expectSummaryColours(tmux, 0);
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
+
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  screen = summaryScreen("DATA.FRM", 3, "1");
+  putFrameView(screen, " 1", kFrames[0]);
+  FieldRowColours fieldColours;
+  fieldColours.draw(kFrames[0]);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  expectSummaryColours(tmux, 1);
+  expectFrameViewColours(tmux, fieldColours);
+  EXPECT_TRUE(cursorBecomes(tmux, "hidden 22,1"));
+
+  struct Edit {
+    const char* key;
+    std::string prompt;
+    const char* typed;
+    std::size_t offset;  // in the record
+    std::string stored;  // the field's bytes afterwards
+    CueFields after;
+  };
+  const Edit edits[] = {
+      {"s", "Enter Sound", "-1", 4, "\xff\xff", {-1, 200, 10, 1, 2}},
+      {"v", "Enter Volume", "77", 9, "\x4d", {-1, 77, 10, 1, 2}},
+      {"P", "Enter Priority", "254.5", 8, "\xfe", {-1, 77, 254, 1, 2}},
+      {"i", "Enter ID", "256", 10, "\xff", {-1, 77, 254, 255, 2}},
+      {"T", "Enter Type", "3", 11, "\x03", {-1, 77, 254, 255, 3}},
+  };
+  std::string bytes = original;
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.prompt);
+    tmux.sendText(edit.key);
+    screen[22] = edit.prompt + "?";
+    ASSERT_TRUE(screenBecomes(tmux, screen));
+    EXPECT_EQ(rowColourLetters(tmux, 23), std::string(80, '.'));
+    EXPECT_TRUE(cursorBecomes(tmux, "visible 23," + std::to_string(edit.prompt.size() + 3)));
+    tmux.sendText(edit.typed);
+    screen[22] = edit.prompt + "? " + edit.typed;
+    ASSERT_TRUE(screenBecomes(tmux, screen));
+    tmux.sendKeys({"Enter"});
+    putFrameView(screen, " 1", edit.after);
+    ASSERT_TRUE(screenBecomes(tmux, screen));
+    fieldColours.draw(edit.after);
+    expectFrameViewColours(tmux, fieldColours);
+    bytes.replace(recordOffset(1) + edit.offset, edit.stored.size(), edit.stored);
+    EXPECT_EQ(run.fileBytes(), bytes) << "only the field's bytes change";
+  }
+
+  tmux.sendText("n");
+  ASSERT_TRUE(screenBecomes(tmux, summaryScreen("DATA.FRM", 3)));
+  expectSummaryColours(tmux, 0);
+  tmux.sendText("2");
+  tmux.sendKeys({"Enter"});
+  screen = summaryScreen("DATA.FRM", 3, "2");
+  putFrameView(screen, " 2", kFrames[1]);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  FieldRowColours afterClear;
+  afterClear.draw(kFrames[1]);
+  expectFrameViewColours(tmux, afterClear);
+
+  tmux.sendText("Q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  std::vector<std::string> quit(25);
+  quit[1] = kBanner;
+  quit[3] = kEndMarker;
+  EXPECT_TRUE(screenBecomes(tmux, quit));
+  EXPECT_EQ(rowColourLetters(tmux, 2), std::string(80, '.'));
+  expectTerminalRestored(run, 4, 1);
+  EXPECT_EQ(run.fileBytes(), bytes);
+}
+
+// The report's rows: the message with its address, and the key prompt.
+bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
+  static const std::regex address(" in module CUEPAT2B at address [0-9A-F]{4}:[0-9A-F]{4}");
+  return pollUntil([&] {
+    const std::string line = tmux.row(row);
+    return line.rfind(message, 0) == 0 &&
+           std::regex_match(line.substr(message.size()), address) &&
+           tmux.row(row + 2) == "Hit any key to return to system";
+  });
+}
+
+// Sends a key now and then until the program ends: the wait drops keys typed in the
+// moment the prompt appears, so the first one may not count.
+bool endsAfterKeys(const TerminalRun& run) {
+  return pollUntil([&] {
+    if (run.ended()) return true;
+    run.tmux().sendText("x");
+    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
+  });
+}
+
+TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
+  const std::string original = frameFileBytes(3, kFrames);
+  TerminalRun run(original);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("-1");
+  tmux.sendKeys({"Enter"});
+  // Rows 11 and 12 are drawn before the Sound read fails; the report follows at the
+  // cursor, row 14.
+  ASSERT_TRUE(showsReport(tmux, 15, "Bad record number")) << tmux.dump();
+  EXPECT_EQ(tmux.row(11), kRule);
+  EXPECT_EQ(tmux.row(12), " FRAME #-1");
+  EXPECT_EQ(tmux.row(14), "");
+  EXPECT_FALSE(run.ended()) << "the report waits for a key";
+  ASSERT_TRUE(endsAfterKeys(run));
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
+  expectTerminalRestored(run, 18, 1);
+  EXPECT_EQ(run.fileBytes(), original);
+}
+
+TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
+  const std::string original = frameFileBytes(3, kFrames);
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // keys up to the prompt, as literal texts
+    int row;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"frame prompt", {}, 7, kFramePrompt},
+      {"edit prompt", {"1", "\r", "v"}, 23, "Enter Volume? "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(original);
+    ASSERT_EQ(run.startError(), "");
+    TmuxSession& tmux = run.tmux();
+    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+    for (const std::string& text : c.before) {
+      if (text == "\r") {
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+      } else {
+        tmux.sendText(text);
+      }
+    }
+    ASSERT_TRUE(tmux.waitForRow(c.row, trimRight(c.prompt)));
+    tmux.sendText("12");
+    ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12"));
+    tmux.sendKeys({"Left", "Left", "C-c"});
+    ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12*Break*")) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForRow(c.row + 1, "Hit any key to return to system")) << tmux.dump();
+    EXPECT_FALSE(run.ended());
+    ASSERT_TRUE(endsAfterKeys(run));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.status(), 0);
+    expectTerminalRestored(run, c.row + 2, 1);
+    EXPECT_EQ(run.fileBytes(), original) << "nothing is written";
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
