@@ -1,0 +1,245 @@
+// The line editor's keys as terminals send them, on a real terminal (tmux): tmux's own
+// key names (the bytes tmux sends for them, whatever TERM the program has), and the
+// raw sequences of other terminal families sent as bytes. Each case types at the
+// Volume prompt, checks the line and the cursor before Enter, the value that reaches
+// the file, and the beeps (BEL bytes in the program's output).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/expected_screens.h"
+#include "tests/frame_bytes.h"
+#include "tests/terminal_run.h"
+
+namespace testing_support {
+namespace {
+
+const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}};
+constexpr std::size_t kVolumeOffset = 36 + 9;
+const std::string kVolumePrompt = "Enter Volume? ";
+constexpr int kLineStart = 15;  // the column after the prompt
+
+// One step of typing: "=text" is typed as it is, "#1b5b48" sent as raw bytes (hex),
+// "?text" waits until the line shows that text (after Esc, whose 50 ms of quiet must
+// pass before the next key), anything else is a tmux key name.
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string line;   // the typed line before Enter (trailing blanks cut)
+  int cursorColumn;   // where the cursor stands before Enter
+  int stored;         // the Volume that reaches the file
+  int beeps;
+  std::string shape = "";  // a cursor shape sequence that the case sends
+};
+
+std::string hexBytes(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+void runStep(const TmuxSession& tmux, const std::string& step) {
+  if (step[0] == '=') {
+    tmux.sendText(step.substr(1));
+  } else if (step[0] == '#') {
+    tmux.sendBytes(hexBytes(step.substr(1)));
+  } else if (step[0] == '?') {
+    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + step.substr(1)))) << tmux.dump();
+  } else {
+    tmux.sendKeys({step});
+  }
+}
+
+// Runs the cases one after the other in one session at the Volume prompt of frame 1,
+// then quits; the beeps and cursor shapes are judged from the output afterwards, split
+// at each prompt.
+void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
+  TerminalRunOptions options;
+  options.term = term;
+  TerminalRun run(frameFileBytes(1, kFrames), options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmux.sendText("v");
+    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+    for (const std::string& step : c.steps) {
+      runStep(tmux, step);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + c.line))) << tmux.dump();
+    EXPECT_TRUE(cursorBecomes(tmux, "visible 23," + std::to_string(c.cursorColumn)));
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForRow(15, trimRight("       Volume : " + integerField(c.stored))))
+        << tmux.dump();
+    ASSERT_TRUE(tmux.waitForRow(23, "")) << tmux.dump();
+    EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), c.stored);
+  }
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  ASSERT_TRUE(run.waitForOutput(kBanner.substr(1)).has_value());
+
+  // The output of each case: from its prompt to the next one (the last: to the banner).
+  const std::string output = run.output();
+  std::vector<std::size_t> starts;
+  for (std::size_t at = output.find("Volume?"); at != std::string::npos;
+       at = output.find("Volume?", at + 1)) {
+    starts.push_back(at);
+  }
+  ASSERT_EQ(starts.size(), cases.size());
+  starts.push_back(output.size());
+  int beeps = 0;
+  for (const KeyCase& c : cases) beeps += c.beeps;
+  if (beeps > 0) {
+    EXPECT_TRUE(pollUntil([&] { return tmux.bells() > 0; })) << "tmux saw no bell";
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string part = output.substr(starts[i], starts[i + 1] - starts[i]);
+    EXPECT_EQ(std::count(part.begin(), part.end(), '\a'), cases[i].beeps);
+    if (!cases[i].shape.empty()) {
+      EXPECT_NE(part.find(cases[i].shape), std::string::npos);
+    }
+  }
+}
+
+class TerminalKeys : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+  }
+};
+
+const std::string kBlockCursor = "\x1b[2 q";
+const std::string kUnderlineCursor = "\x1b[4 q";
+
+// The keys by tmux's names; tmux sends the same bytes for them under every TERM.
+TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
+  const int s = kLineStart;
+  const std::vector<KeyCase> cases = {
+      {"overwrite after Home", {"=15", "Home", "=2"}, "25", s + 1, 25, 0},
+      {"Insert, block cursor", {"=15", "Home", "IC", "=2"}, "215", s + 1, 215, 0, kBlockCursor},
+      {"underline again at the next line", {"=3"}, "3", s + 1, 3, 0, kUnderlineCursor},
+      {"Insert twice is overwrite", {"=15", "Home", "IC", "IC", "=2"}, "25", s + 1, 25, 0},
+      {"Backspace at 0 removes under the cursor", {"=123", "Home", "BSpace"}, "23", s, 23, 0},
+      {"Backspace removes before the cursor", {"=123", "Left", "BSpace"}, "13", s + 1, 13, 0},
+      {"Ctrl-H is Backspace", {"=123", "C-h"}, "12", s + 2, 12, 0},
+      {"Delete", {"=1234", "Left", "Left", "DC"}, "124", s + 2, 124, 0},
+      {"Delete at the end", {"=12", "DC"}, "12", s + 2, 12, 0},
+      {"Right at the end types a blank", {"=12", "Right"}, "12", s + 3, 12, 0},
+      {"End", {"=12", "Home", "End", "=3"}, "123", s + 3, 123, 0},
+      {"Esc empties the line", {"=abc", "Escape", "?", "=7"}, "7", s + 1, 7, 0},
+      {"Tab to the next multiple of 8", {"=1", "Tab", "=2"}, "1       2", s + 9, 12, 0},
+      {"Ctrl-Left", {"=1 23", "C-Left", "=4"}, "1 43", s + 3, 143, 0},
+      {"Ctrl-Right", {"=1 23", "Home", "C-Right", "=9"}, "1 93", s + 3, 193, 0},
+      {"Ctrl-End", {"=1234", "Left", "Left", "C-End"}, "12", s + 2, 12, 0},
+      {"F1 is silent", {"=1", "F1", "F12", "=2"}, "12", s + 2, 12, 0},
+      {"Up beeps", {"=1", "Up", "=2"}, "12", s + 2, 12, 1},
+      {"Down and Page Down beep", {"=1", "Down", "NPage", "=2"}, "12", s + 2, 12, 2},
+      {"Page Up beeps", {"=1", "PPage", "=2"}, "12", s + 2, 12, 1},
+      {"Alt-x beeps", {"=1", "M-x", "=2"}, "12", s + 2, 12, 1},
+      {"Shift-Tab beeps", {"=1", "BTab", "=2"}, "12", s + 2, 12, 1},
+      {"Ctrl-Home beeps", {"=1", "C-Home", "=2"}, "12", s + 2, 12, 1},
+      {"Shift-F3 beeps", {"=1", "S-F3", "=2"}, "12", s + 2, 12, 1},
+      {"Ctrl-2 beeps", {"=1", "C-2", "=2"}, "12", s + 2, 12, 1},
+      {"a character without a code page 437 code is dropped", {"=1\u20ac2"}, "12", s + 2, 12, 0},
+  };
+  runKeyCases(cases, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
+                         ::testing::Values("tmux-256color", "screen", "linux"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+class TerminalSequences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+  }
+};
+
+// The sequences of other terminals, sent to the program as they are.
+TEST_F(TerminalSequences, OfEachTerminalFamily) {
+  const int s = kLineStart;
+  const std::vector<KeyCase> cases = {
+      {"xterm SS3 Left", {"=15", "#1b4f44", "=2"}, "12", s + 2, 12, 0},
+      {"xterm CSI H Home", {"=15", "#1b5b48", "=2"}, "25", s + 1, 25, 0},
+      {"xterm CSI F End", {"=12", "Home", "#1b5b46", "=3"}, "123", s + 3, 123, 0},
+      {"xterm SS3 H and F", {"=12", "#1b4f48", "#1b4f46", "=3"}, "123", s + 3, 123, 0},
+      {"xterm CSI 1;5D Ctrl-Left", {"=1 23", "#1b5b313b3544", "=4"}, "1 43", s + 3, 143, 0},
+      {"old xterm SS3 5D Ctrl-Left", {"=1 23", "#1b4f3544", "=4"}, "1 43", s + 3, 143, 0},
+      {"xterm CSI 1;2P Shift-F1 beeps", {"=1", "#1b5b313b3250", "=2"}, "12", s + 2, 12, 1},
+      {"xterm CSI 15~ F5 is silent", {"=1", "#1b5b31357e", "=2"}, "12", s + 2, 12, 0},
+      {"VT220 CSI 11~ F1 is silent", {"=1", "#1b5b31317e", "=2"}, "12", s + 2, 12, 0},
+      {"VT220 CSI 1~ Home", {"=15", "#1b5b317e", "=2"}, "25", s + 1, 25, 0},
+      {"rxvt CSI 7~ Home", {"=15", "#1b5b377e", "=2"}, "25", s + 1, 25, 0},
+      {"rxvt CSI 8~ End", {"=12", "Home", "#1b5b387e", "=3"}, "123", s + 3, 123, 0},
+      {"rxvt SS3 d Ctrl-Left", {"=1 23", "#1b4f64", "=4"}, "1 43", s + 3, 143, 0},
+      {"rxvt SS3 c Ctrl-Right", {"=1 23", "Home", "#1b4f63", "=9"}, "1 93", s + 3, 193, 0},
+      {"rxvt CSI 8^ Ctrl-End", {"=1234", "Left", "Left", "#1b5b385e"}, "12", s + 2, 12, 0},
+      {"rxvt CSI 25~ Shift-F3 beeps", {"=1", "#1b5b32357e", "=2"}, "12", s + 2, 12, 1},
+      {"rxvt ESC before a sequence: Alt-Up has no key", {"=1", "#1b1b5b41", "=2"}, "12", s + 2, 12, 0},
+      {"Linux console ESC [[A F1 is silent", {"=1", "#1b5b5b41", "=2"}, "12", s + 2, 12, 0},
+      {"Linux console ESC [[E F5 is silent", {"=1", "#1b5b5b45", "=2"}, "12", s + 2, 12, 0},
+      {"Insert as CSI 2~", {"=15", "Home", "#1b5b327e", "=2"}, "215", s + 1, 215, 0, kBlockCursor},
+      {"Delete as CSI 3~", {"=123", "Home", "#1b5b337e"}, "23", s, 23, 0},
+      {"0x7F is Backspace", {"=123", "#7f"}, "12", s + 2, 12, 0},
+      {"ESC and a digit is Alt", {"=1", "#1b35", "=2"}, "12", s + 2, 12, 1},
+      {"ESC and minus is Alt", {"=1", "#1b2d", "=2"}, "12", s + 2, 12, 1},
+      {"an unknown sequence is dropped whole", {"=1", "#1b5b39397e", "=2"}, "12", s + 2, 12, 0},
+  };
+  runKeyCases(cases, "tmux-256color");
+}
+
+// Characters that take the line away from a number: a UTF-8 letter that code page 437
+// has, and Ctrl-A, which is entered as its glyph. Ctrl-T shows the function-key line.
+TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
+  TerminalRun run(frameFileBytes(1, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("\u00e9");
+  ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt + "\u00e9")) << tmux.dump();
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,22"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForRow(9, "Redo from start")) << tmux.dump();
+  ASSERT_TRUE(tmux.waitForRow(10, trimRight(kFramePrompt)));
+  EXPECT_EQ(tmux.row(8), "");
+  tmux.sendKeys({"C-a"});
+  ASSERT_TRUE(tmux.waitForRow(10, kFramePrompt + "\u263a")) << tmux.dump();
+
+  tmux.sendKeys({"C-t"});
+  std::string keyLine;
+  for (int n = 1; n <= 9; ++n) keyLine += std::to_string(n) + "       ";
+  keyLine += "10";
+  ASSERT_TRUE(tmux.waitForRow(25, keyLine)) << tmux.dump();
+  EXPECT_EQ(rowColourLetters(tmux, 25), std::string(80, 'B')) << "drawn in the prompt's colours";
+  tmux.sendKeys({"C-t"});
+  ASSERT_TRUE(tmux.waitForRow(25, "")) << tmux.dump();
+
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForRow(12, "Redo from start")) << tmux.dump();
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForRow(21, kMenu2)) << tmux.dump();
+  EXPECT_EQ(tmux.row(13), kFramePrompt + "1");
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+}
+
+}  // namespace
+}  // namespace testing_support
