@@ -1,6 +1,7 @@
 // Drawing the screen model on the terminal by differences.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
@@ -127,6 +128,39 @@ void startWholeRedraw(Drawing& d) {
   signals::setCursorHidden(true);
 }
 
+Cell& shownCell(Drawing& d, int row, int column) {
+  return d.terminal.shown[static_cast<std::size_t>((row - 1) * d.screen.width + (column - 1))];
+}
+
+// Whether the row from `column` to the terminal's right edge is blank in light grey on
+// black, the state the first erase leaves, with enough changed cells that erasing to the
+// end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
+// wider than the model, since the erase reaches its edge.
+bool erasesToLineEnd(Drawing& d, int row, int column) {
+  constexpr int kErasedCellsWorth = 4;
+  const Terminal& t = d.terminal;
+  const ScreenState& s = d.screen;
+  if (t.columns > s.width) return false;
+  int changed = 0;
+  for (int c = column; c <= t.columns; ++c) {
+    const Cell& wanted = s.at(row, c);
+    if (wanted.attribute != kLightGreyOnBlack ||
+        std::string_view(cp437ToUtf8(wanted.code)) != " ") {
+      return false;
+    }
+    if (wanted != shownCell(d, row, c)) ++changed;
+  }
+  return changed >= kErasedCellsWorth;
+}
+
+// Erase in line fills with the current colours, as the first erase of the screen does.
+void eraseToLineEnd(Drawing& d, int row, int column) {
+  moveTo(d, row, column);
+  setAttribute(d, kLightGreyOnBlack);
+  d.out += "\x1b[K";
+  for (int c = column; c <= d.terminal.columns; ++c) shownCell(d, row, c) = d.screen.at(row, c);
+}
+
 void drawCells(Drawing& d) {
   Terminal& t = d.terminal;
   const ScreenState& s = d.screen;
@@ -135,8 +169,12 @@ void drawCells(Drawing& d) {
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& wanted = s.at(r, c);
-      Cell& shown = t.shown[static_cast<std::size_t>((r - 1) * s.width + (c - 1))];
+      Cell& shown = shownCell(d, r, c);
       if (wanted == shown) continue;
+      if (erasesToLineEnd(d, r, c)) {
+        eraseToLineEnd(d, r, c);
+        break;
+      }
       moveTo(d, r, c);
       setAttribute(d, wanted.attribute);
       putGlyph(d, wanted);

@@ -92,6 +92,42 @@ TEST_F(RenderTest, NearbyChangesOnOneRowAreJoinedWithoutAMove) {
   EXPECT_EQ(sync(), "\x1b[5HXbcY\x1b[H");
 }
 
+// A row's end blanked in light grey on black (the prompt row after an edit) costs one
+// erase to the line end; blanks in other colours, or with text after them, are written,
+// so every terminal shows their colours.
+struct BlankingCase {
+  const char* what;
+  int fromColumn;
+  std::uint8_t attribute;
+  const char* keptText;  // written at column 70 after the blanking, or empty
+  const char* expected;
+};
+
+TEST_F(RenderTest, BlankedRowEndIsErasedOnlyWhenItLeavesTheFirstErasesColours) {
+  const BlankingCase cases[] = {
+      {"light grey to the end", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
+      {"from the middle", 5, 0x07, "", "\x1b[23;5H\x1b[K\x1b[22H"},
+      {"yellow blanks", 1, 0x0E, "", "\x1b[23H\x1b[93m                 \x1b[22H"},
+      {"text after", 1, 0x07, "kept", "\x1b[23H                 \x1b[22H"},
+  };
+  for (const BlankingCase& c : cases) {
+    TearDown();
+    open(80, 25);
+    write(23, 1, "Enter Volume? 201", 0x07);
+    write(23, 70, c.keptText, 0x07);
+    screen.row = 22;
+    Vt vt(80, 25);
+    vt.feed(sync());
+    write(23, c.fromColumn, std::string(static_cast<std::size_t>(18 - c.fromColumn), ' '),
+          c.attribute);
+    const std::string out = sync();
+    EXPECT_EQ(out, c.expected) << c.what;
+    vt.feed(out);
+    EXPECT_EQ(testing::firstDifference(vt, screen), "") << c.what;
+    EXPECT_EQ(vt.unknown, "") << c.what;
+  }
+}
+
 struct SgrCase {
   std::uint8_t attribute;
   std::uint8_t previous;

@@ -141,6 +141,9 @@ struct Vt {
       wrapPending = false;
     } else if (final == 'J' && parameter(parameters, 0, 0) == 2) {
       for (VtCell& cell : cells) cell = VtCell{" ", foreground, background, false};
+    } else if (final == 'K' && !privateMode && parameter(parameters, 0, 0) == 0) {
+      for (int c = column; c <= columns; ++c) at(row, c) = VtCell{" ", foreground, background, false};
+      wrapPending = false;
     } else if (final == 'm' && !privateMode) {
       sgr(parameters.empty() ? std::vector<int>{0} : parameters);
     } else if ((final == 'h' || final == 'l') && privateMode && parameters.size() == 1) {
