@@ -19,7 +19,7 @@ CLANG_TIDY ?= clang-tidy-16
 # The project's own sources, as checked in.
 LINT_SOURCES = $(shell git ls-files '*.cc')
 
-.PHONY: all build run test test-asan fuzz lint deps fuzz-deps lint-deps clean
+.PHONY: all build run test test-asan fuzz lint bench deps fuzz-deps lint-deps clean
 
 all: build
 
@@ -72,6 +72,16 @@ lint: lint-deps
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
 	  --error-exitcode=1 --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
 	  $(LINT_SOURCES)
+
+# Benchmarks of the release build, not part of make test: every bench/*_bench.cc is a
+# program that runs the cuepatch beside it and prints one table.
+BENCH_DIR ?= build/release
+BENCH_PROGRAMS = $(basename $(notdir $(wildcard bench/*_bench.cc)))
+
+bench: deps
+	cmake --preset release -B $(BENCH_DIR) >/dev/null
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target cuepatch $(BENCH_PROGRAMS)
+	@for program in $(BENCH_PROGRAMS); do $(BENCH_DIR)/$$program $(BENCH_DIR)/cuepatch || exit 1; done
 
 # Installs the Debian packages the build and the tests need when run as root;
 # otherwise names the exact command and stops.
