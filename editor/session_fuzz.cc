@@ -26,9 +26,9 @@
 //    byte for byte. The model reads typed numbers with console::parseNumber, which has a
 //    fuzz target of its own.
 //
-// The frame count of the file is kept to -32768..-32767, 0..511 and the like (the high
-// byte masked with 0x81), so that frame positions stay within about 100 KB and a run
-// stays quick; a write of the session may still set any count.
+// The frame count of the file is kept to 0..511 or -32768..-32257 (its high byte masked
+// with 0x81), so that frame positions stay within about 100 KB and a run stays quick; a
+// write of the session may still set any count.
 #include <fcntl.h>
 #include <unistd.h>
 
