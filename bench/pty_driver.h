@@ -52,6 +52,7 @@ inline void unblockChildSignal() {
 // argv as exec wants it; the strings must outlive the call.
 inline std::vector<char*> execArguments(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   return argv;

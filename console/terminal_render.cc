@@ -129,7 +129,9 @@ void startWholeRedraw(Drawing& d) {
 }
 
 Cell& shownCell(Drawing& d, int row, int column) {
-  return d.terminal.shown[static_cast<std::size_t>((row - 1) * d.screen.width + (column - 1))];
+  const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(d.screen.width) +
+                     static_cast<std::size_t>(column - 1);
+  return d.terminal.shown[index];
 }
 
 // Whether the row from `column` to the terminal's right edge is blank in light grey on
@@ -162,7 +164,7 @@ void eraseToLineEnd(Drawing& d, int row, int column) {
 }
 
 void drawCells(Drawing& d) {
-  Terminal& t = d.terminal;
+  const Terminal& t = d.terminal;
   const ScreenState& s = d.screen;
   const int rows = std::min(s.height, t.rows);
   const int columns = std::min(s.width, t.columns);
