@@ -228,7 +228,7 @@ TEST(KeyDecoderFunctionKeys, EveryFunctionKeyWithEveryModifier) {
   const std::string xtermF1toF4 = "PQRS";
   const int tildeNumber[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
   for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE("F" + std::to_string(i + 1));
+    SCOPED_TRACE(testing::Message() << "F" << i + 1);
     const bool f11orF12 = i >= 10;
     const auto plain = static_cast<std::uint8_t>(f11orF12 ? 0x85 + (i - 10) : 0x3B + i);
     const auto shifted = static_cast<std::uint8_t>(f11orF12 ? 0x87 + (i - 10) : 0x54 + i);

@@ -67,7 +67,7 @@ void roundToDigits(Decimal& number, std::size_t count) {
     }
     number.digits[i] = '0';
   }
-  number.digits = "1";
+  number.digits.assign(1, '1');
   number.exponent += static_cast<int>(count);
 }
 
@@ -83,18 +83,30 @@ void stripTrailingZeros(Decimal& number) {
 std::string fixedBody(const Decimal& number) {
   const int count = static_cast<int>(number.digits.size());
   const int beforePoint = count + number.exponent;
-  if (beforePoint >= count) return number.digits + std::string(static_cast<std::size_t>(beforePoint - count), '0');
-  if (beforePoint > 0) {
-    return number.digits.substr(0, static_cast<std::size_t>(beforePoint)) + "." +
-           number.digits.substr(static_cast<std::size_t>(beforePoint));
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about "." + std::string at -O3.
+  std::string body;
+  if (beforePoint >= count) {
+    body = number.digits;
+    body.append(static_cast<std::size_t>(beforePoint - count), '0');
+  } else if (beforePoint > 0) {
+    body = number.digits.substr(0, static_cast<std::size_t>(beforePoint));
+    body += '.';
+    body.append(number.digits, static_cast<std::size_t>(beforePoint));
+  } else {
+    body = ".";
+    body.append(static_cast<std::size_t>(-beforePoint), '0');
+    body += number.digits;
   }
-  return "." + std::string(static_cast<std::size_t>(-beforePoint), '0') + number.digits;
+  return body;
 }
 
 // Scientific notation: d1[.d2...dN]E+XX, the exponent always in two digits.
 std::string scientificBody(const Decimal& number) {
   std::string body = number.digits.substr(0, 1);
-  if (number.digits.size() > 1) body += "." + number.digits.substr(1);
+  if (number.digits.size() > 1) {
+    body += '.';
+    body.append(number.digits, 1);
+  }
   const int power = static_cast<int>(number.digits.size()) + number.exponent - 1;
   const int magnitude = std::abs(power);
   body += power < 0 ? "E-" : "E+";
@@ -121,12 +133,18 @@ std::string floatBody(float magnitude) {
 
 std::string integerText(std::int16_t value) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide)) + " ";
+  std::string text(1, wide < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(wide));
+  text += ' ';
+  return text;
 }
 
 std::string floatText(float value) {
   const bool negative = value < 0.0f;  // -0 and NaN print with a blank
-  return (negative ? "-" : " ") + floatBody(std::fabs(value)) + " ";
+  std::string text(1, negative ? '-' : ' ');
+  text += floatBody(std::fabs(value));
+  text += ' ';
+  return text;
 }
 
 }  // namespace console

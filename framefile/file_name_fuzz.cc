@@ -77,7 +77,10 @@ std::string expectedShortForm(std::string_view typed) {
   const std::size_t nameEnd = dotted ? dot : std::min<std::size_t>(typed.size(), 8);
   const std::string_view extension = typed.substr(dotted ? dot + 1 : nameEnd);
   std::string form(typed.substr(0, nameEnd));
-  if (!extension.empty()) form += "." + std::string(extension.substr(0, 3));
+  if (!extension.empty()) {
+    form += '.';
+    form += extension.substr(0, 3);
+  }
   return form;
 }
 
