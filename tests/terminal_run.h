@@ -94,11 +94,14 @@ class TerminalRun {
 
  private:
   std::string script() const {
-    std::string s;
+    // No core for a program ended by SIGQUIT; the shell's own messages ("Terminated")
+    // go nowhere, the program's standard error to the terminal.
+    std::string s = "ulimit -c 0; exec 3>&2 2>/dev/null; ";
     if (options_.survivesHangup) s += "trap '' HUP; ";
     if (!options_.before.empty()) s += options_.before + "; ";
     s += "stty -g > before; ";
-    s += "/bin/sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" data.frm' " +
+    s += "/bin/sh -c 'exec 2>&3 3>&-; echo $$ > pid.new && mv pid.new pid && "
+         "exec \"$0\" data.frm' " +
          shellQuote(CUEPATCH_BINARY) + "; ";
     s += "echo $? > status.new; mv status.new status; ";
     if (options_.survivesHangup) return s;  // no terminal left to record or to show
