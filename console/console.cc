@@ -32,6 +32,9 @@ void flushOutput(Console& console) {
   // A closed or broken output loses its text but never stops the program.
   if (output.fd >= 0) writeFully(output.fd, output.buffer);
   output.buffer.clear();
+  // Standard output is the terminal: what was written stands there outside the model,
+  // and a later redraw (after a resize) must not erase it.
+  if (!console.stdoutRedirected) holdTerminal(console.terminal);
 }
 
 void syncConsole(Console& console) {

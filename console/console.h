@@ -43,7 +43,9 @@ void consoleEnd(Console& console, bool keepTerminalCursor = false);
 // keys come only from keyboard.script. Neither stream is redirected.
 Console makeHeadlessConsole(int width = 80, int height = 25);
 
-// Writes the redirected-output buffer to its descriptor.
+// Writes the redirected-output buffer to its descriptor. When standard output is the
+// terminal, those bytes stand on it outside the model, so the terminal is held
+// (holdTerminal): nothing is drawn over them any more.
 void flushOutput(Console& console);
 
 // Brings the terminal up to date with the model (nothing when headless) and flushes

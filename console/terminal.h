@@ -32,6 +32,7 @@ struct Terminal {
   int beeps = 0;                // beeps sounded (also counted when headless)
   bool ownsFd = false;          // opened here as /dev/tty, so closed at the end
   bool closed = false;          // closeTerminal has run
+  bool held = false;            // plain output stands after the screen (holdTerminal)
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
@@ -57,10 +58,16 @@ bool isRedirected(const Terminal& terminal, int fd);
 // then puts the terminal cursor at the model's cursor and shows it in the model's
 // cursor shape (or hides it). The first sync (and the first after invalidateTerminal)
 // hides the cursor, sets light grey on black and erases before it draws. Nothing at all
-// is sent while no screen operation has run (screen.touched), nor when nothing changed.
+// is sent while no screen operation has run (screen.touched), nor when nothing changed,
+// nor once the terminal is held.
 // Cells beyond the terminal's real size are not drawn. A wrap-pending cursor (column
 // W + 1) is shown on column W of its row.
 void syncTerminal(Terminal& terminal, const ScreenState& screen);
+
+// Bytes went to the terminal outside the model (the fatal report or "*Break*" on
+// standard output): from now on nothing more is drawn, neither at a sync nor after a
+// resize or a continue, so those bytes stay on the screen with the cursor after them.
+void holdTerminal(Terminal& terminal);
 
 // Forgets what the terminal shows, so the next sync redraws the visible part whole
 // (after a resize or a continue).

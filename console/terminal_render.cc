@@ -228,7 +228,7 @@ std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous) {
 }
 
 void syncTerminal(Terminal& terminal, const ScreenState& screen) {
-  if (terminal.fd < 0 || !screen.touched) return;
+  if (terminal.fd < 0 || !screen.touched || terminal.held) return;
   Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
             terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
   if (!terminal.shownValid || terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
@@ -241,6 +241,8 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   writeFully(terminal.fd, d.out);
   terminal.bytesSent += d.out.size();
 }
+
+void holdTerminal(Terminal& terminal) { terminal.held = true; }
 
 void invalidateTerminal(Terminal& terminal) {
   terminal.shown.clear();

@@ -216,6 +216,18 @@ TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   EXPECT_NE(redraw.find('R'), std::string::npos);
 }
 
+TEST_F(TerminalTest, HeldTerminalIsNotDrawnOverAfterAResize) {
+  holdTerminal(terminal);  // a report was written after the screen
+  screen.at(2, 2).code = 'R';
+  pty.resize(90, 30);
+  const auto before = terminal.bytesSent;
+  std::thread sender(sendSoon, SIGWINCH);
+  waitReadable(terminal, screen, pty.slave, 400);
+  sender.join();
+  syncTerminal(terminal, screen);
+  EXPECT_EQ(sentSince(before), "") << "the report would be erased";
+}
+
 TEST_F(TerminalTest, ContinueReentersRawModeAndRedraws) {
   tcsetattr(pty.slave, TCSANOW, &original);  // as a shell leaves it after a stop
   const auto before = terminal.bytesSent;

@@ -196,5 +196,46 @@ TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
   EXPECT_EQ(run.status(), 0);
 }
 
+// The report and "*Break*" are written to the terminal after the screen, outside it: a
+// resize while they wait for their key must not draw the screen over them.
+TEST_F(TerminalSizes, ResizeWhileAReportWaitsKeepsTheReport) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // after the frame prompt
+    int row;                        // of "Hit any key to return to system"
+  };
+  const Case cases[] = {
+      {"fatal report", {"-1", "Enter"}, 17},
+      {"break", {"12", "C-c"}, 8},
+  };
+  const std::string kHitAnyKey = "Hit any key to return to system";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(frameFileBytes(2, kFrames));
+    ASSERT_EQ(run.startError(), "");
+    TmuxSession& tmux = run.tmux();
+    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+    tmux.sendText(c.keys[0]);
+    tmux.sendKeys({c.keys[1]});
+    ASSERT_TRUE(tmux.waitForRow(c.row, kHitAnyKey)) << tmux.dump();
+    std::vector<std::string> shown = tmux.screen();
+    tmux.resize(90, 30);
+    shown.resize(30);
+    // Nothing shows that the program has taken the resize, so it gets half a second to
+    // go wrong; a slow machine can only hide the fault, never fail the test.
+    EXPECT_FALSE(pollUntil([&] { return tmux.screen() != shown; }, std::chrono::milliseconds(500)))
+        << tmux.dump();
+    tmux.resize(80, 25);
+    shown.resize(25);
+    EXPECT_FALSE(pollUntil([&] { return tmux.screen() != shown; }, std::chrono::milliseconds(500)))
+        << tmux.dump();
+    tmux.sendText("x");
+    ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+    EXPECT_EQ(run.status(), 0);
+    shown[static_cast<std::size_t>(c.row)] = kEndMarker;
+    EXPECT_TRUE(screenBecomes(tmux, shown));
+  }
+}
+
 }  // namespace
 }  // namespace testing_support
