@@ -152,6 +152,20 @@ TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
       {"Shift-F3 beeps", {"=1", "S-F3", "=2"}, "12", s + 2, 12, 1},
       {"Ctrl-2 beeps", {"=1", "C-2", "=2"}, "12", s + 2, 12, 1},
       {"a character without a code page 437 code is dropped", {"=1\u20ac2"}, "12", s + 2, 12, 0},
+      // The control keys of the line editor, as tmux sends them: single bytes.
+      {"Ctrl-K is Home", {"=15", "C-k", "=2"}, "25", s + 1, 25, 0},
+      {"Ctrl-N is End", {"=12", "C-k", "C-n", "=3"}, "123", s + 3, 123, 0},
+      {"Ctrl-B is word left", {"=1 23", "C-b", "=4"}, "1 43", s + 3, 143, 0},
+      {"Ctrl-F is word right", {"=1 23", "C-k", "C-f", "=9"}, "1 93", s + 3, 193, 0},
+      {"Ctrl-E is Ctrl-End", {"=1234", "Left", "Left", "C-e"}, "12", s + 2, 12, 0},
+      {"Ctrl-U is Esc", {"=abc", "C-u", "=7"}, "7", s + 1, 7, 0},
+      {"Ctrl-R is Insert", {"=15", "C-k", "C-r", "=2"}, "215", s + 1, 215, 0, kBlockCursor},
+      {"Ctrl-I is Tab", {"=1", "C-i", "=2"}, "1       2", s + 9, 12, 0, kUnderlineCursor},
+      {"Ctrl-] is Left", {"=15", "C-]", "=2"}, "12", s + 2, 12, 0},
+      {"Ctrl-\\ is Right", {"=12", "C-\\"}, "12", s + 3, 12, 0},
+      {"Ctrl-J does nothing", {"=1", "C-j", "=2"}, "12", s + 2, 12, 0},
+      {"Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_ beep", {"=1", "C-g", "C-l", "C-^", "C-_", "=2"}, "12",
+       s + 2, 12, 4},
   };
   runKeyCases(cases, GetParam());
 }
@@ -218,8 +232,13 @@ TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
   ASSERT_TRUE(tmux.waitForRow(9, "Redo from start")) << tmux.dump();
   ASSERT_TRUE(tmux.waitForRow(10, trimRight(kFramePrompt)));
   EXPECT_EQ(tmux.row(8), "");
-  tmux.sendKeys({"C-a"});
-  ASSERT_TRUE(tmux.waitForRow(10, kFramePrompt + "\u263a")) << tmux.dump();
+  // Ctrl-S, Ctrl-Q, Ctrl-Z and the like reach the program as characters (no flow
+  // control, no suspend) and are entered as their glyphs.
+  tmux.sendKeys({"C-a", "C-d", "C-o", "C-p", "C-q", "C-s", "C-v", "C-w", "C-x", "C-y", "C-z"});
+  ASSERT_TRUE(tmux.waitForRow(10, kFramePrompt +
+                                      "\u263a\u2666\u263c\u25ba\u25c4\u203c\u25ac\u21a8\u2191\u2193\u2192"))
+      << tmux.dump();
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 10,32"));
 
   tmux.sendKeys({"C-t"});
   std::string keyLine;

@@ -144,6 +144,49 @@ TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
   EXPECT_EQ(run.fileBytes(), bytes);
 }
 
+// Keys typed ahead of the screens, all in one write, act in order.
+TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
+  const std::string original = frameFileBytes(3, kFrames);
+  TerminalRun run(original);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendKeys({"2", "Enter", "v", "7", "7", "Enter", "s", "-", "2", "Enter", "n", "0", "Enter"});
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  std::string bytes = original;
+  bytes[recordOffset(2) + 9] = 77;
+  bytes.replace(recordOffset(2) + 4, 2, "\xfe\xff");
+  EXPECT_EQ(run.fileBytes(), bytes);
+  EXPECT_EQ(tmux.row(2), kBanner);
+}
+
+// At the frame view only the command keys act: Enter, Esc, digits, arrows, F1 and
+// Ctrl-C change nothing and make no sound.
+TEST_F(TerminalSession, OtherKeysAtTheFrameViewDoNothing) {
+  TerminalRun run(frameFileBytes(3, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+  const std::vector<std::string> view = tmux.screen();
+  const std::size_t outputBefore = run.output().size();
+  tmux.sendKeys({"Enter"});
+  tmux.sendKeys({"Escape"});
+  tmux.sendKeys({"5", "Up", "Left", "F1", "C-c", "x", "Space", "BSpace", "C-t"});
+  // The key that follows them shows when they have all been taken.
+  tmux.sendText("v");
+  ASSERT_TRUE(tmux.waitForRow(23, "Enter Volume?")) << tmux.dump();
+  std::vector<std::string> expected = view;
+  expected[22] = "Enter Volume?";
+  EXPECT_TRUE(screenBecomes(tmux, expected));
+  const std::string output = run.output().substr(outputBefore);
+  EXPECT_EQ(output.find('\a'), std::string::npos) << "a beep";
+  EXPECT_FALSE(run.ended());
+}
+
 // The report's rows: the message with its address, and the key prompt.
 bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   static const std::regex address(" in module CUEPAT2B at address [0-9A-F]{4}:[0-9A-F]{4}");
