@@ -51,6 +51,7 @@ Reached reach(const TmuxSession& tmux, Place place) {
       if (place == Place::commandKeys) return {22, 1};
       tmux.sendText("v");
       tmux.sendText("5");
+      tmux.sendKeys({"IC"});  // insert mode: the block cursor
       EXPECT_TRUE(tmux.waitForRow(23, "Enter Volume? 5"));
       return {23, 16};
     case Place::reportKeyWait:
@@ -104,6 +105,7 @@ TEST_F(TerminalEnds, OutsideSignalsRestoreTheTerminal) {
     ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
     EXPECT_EQ(run.status(), 128 + c.signalNumber) << "ends by the signal itself";
     EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+    EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
     EXPECT_TRUE(screenBecomes(tmux, withMarker(last, at)));
     EXPECT_TRUE(cursorBecomes(tmux, "visible " + std::to_string(at.row) + "," +
                                         std::to_string(at.column + static_cast<int>(kEndMarker.size()))));

@@ -148,6 +148,19 @@ inline std::string cursorState(const TmuxSession& tmux) {
          std::to_string(x + 1);
 }
 
+// The last cursor shape sequence (CSI n SP q) in `output`, or "" when there is none.
+inline std::string lastCursorShape(const std::string& output) {
+  for (std::size_t at = output.rfind(" q"); at != std::string::npos && at >= 3;
+       at = output.rfind(" q", at - 1)) {
+    if (output[at - 2] == '[' && output[at - 3] == '\x1b' && output[at - 1] >= '0' &&
+        output[at - 1] <= '9') {
+      return output.substr(at - 3, 5);
+    }
+    if (at == 3) break;
+  }
+  return "";
+}
+
 inline ::testing::AssertionResult cursorBecomes(const TmuxSession& tmux,
                                                 const std::string& expected) {
   if (pollUntil([&] { return cursorState(tmux) == expected; })) {

@@ -47,6 +47,7 @@ void expectFrameViewColours(const TmuxSession& tmux, const FieldRowColours& fiel
 void expectTerminalRestored(const TerminalRun& run, int markerRow, int markerColumn) {
   ASSERT_TRUE(run.tmux().waitForText(kEndMarker)) << run.tmux().dump();
   EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+  EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
   EXPECT_TRUE(cursorBecomes(run.tmux(), "visible " + std::to_string(markerRow) + "," +
                                             std::to_string(markerColumn + static_cast<int>(kEndMarker.size()))));
   const std::vector<StyledRow> rows = parseStyledScreen(run.tmux().styledScreen());
