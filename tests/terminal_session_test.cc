@@ -1,6 +1,7 @@
 // Whole sessions of the built binary on a real terminal (tmux at 80 x 25): the screens
 // as text and colours after each step, the file's bytes after each edit, and the ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <regex>
 #include <string>
@@ -271,6 +272,33 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
     expectTerminalRestored(run, c.row + 2, 1);
     EXPECT_EQ(run.fileBytes(), original) << "nothing is written";
   }
+}
+
+// Stopped and continued (as a shell's job control does, which may reset the terminal
+// meanwhile): the program puts the terminal back in raw mode and redraws whole.
+TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
+  TerminalRun run(frameFileBytes(3, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("12");
+  const std::vector<std::string> screen = summaryScreen("DATA.FRM", 3, "12");
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  ASSERT_TRUE(run.signal(SIGSTOP));
+  const std::string tty = tmux.display("#{pane_tty}");
+  ASSERT_EQ(runCommand({"stty", "-F", tty, "sane"}).status, 0);
+  ASSERT_EQ(runCommand({"sh", "-c", "printf 'written while stopped' > " + shellQuote(tty)}).status, 0);
+  ASSERT_TRUE(tmux.waitForText("written while stopped"));
+  ASSERT_TRUE(run.signal(SIGCONT));
+  EXPECT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,23"));
+  // Ctrl-C is a key again, not the terminal's interrupt.
+  tmux.sendKeys({"C-c"});
+  ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt + "12*Break*")) << tmux.dump();
+  ASSERT_TRUE(endsAfterKeys(run));
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
 }
 
 }  // namespace
