@@ -71,7 +71,7 @@ TEST(EditorFlow, FrameViewOfFrameOneWithItsColours) {
   // Label, number text and the 18 blanks after it: " 100 " is 5 wide, " 1 " 3.
   const int valueWidths[] = {5, 5, 4, 3, 3};
   for (int row = 14; row <= 18; ++row) {
-    const auto yellow = static_cast<std::size_t>(16 + valueWidths[row - 14] + 18);
+    const std::size_t yellow = 16 + static_cast<std::size_t>(valueWidths[row - 14]) + 18;
     EXPECT_EQ(session.colours(row), std::string(yellow, 'Y') + std::string(80 - yellow, '.'))
         << row;
   }

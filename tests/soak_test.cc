@@ -84,6 +84,9 @@ TEST(Soak, TenThousandEditsMatchTheModelInConstantMemory) {
   EXPECT_EQ(shortFile, shortScript.expectedFile);
   EXPECT_EQ(longFile, longScript.expectedFile);
   EXPECT_TRUE(longRun.output.ends_with(" D O R / K A V U S   2 0 1 7\r\n\r\n"));
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so peak memory grows";
+#endif
   // Ten times the edits may not take more memory than page-size noise.
   EXPECT_LT(longRun.peakMemoryKiB - shortRun.peakMemoryKiB, 256) << shortRun.peakMemoryKiB
                                                                   << " KiB, then "
