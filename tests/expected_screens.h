@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/frame_bytes.h"
-#include "tests/transcript.h"
+#include "tests/transcript.h"  // kTitleBar
 
 namespace testing_support {
 
@@ -15,6 +15,19 @@ inline std::string trimRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
+
+// `label` followed by the number text of `value` (a blank or a minus sign, the digits;
+// the trailing blank is cut with the rest). Built by appending, since GCC 12 at -O3
+// warns falsely (-Wrestrict) about a literal + std::string once inlined.
+inline std::string labelled(const std::string& label, int value) {
+  std::string row = label;
+  row += value < 0 ? '-' : ' ';
+  row += std::to_string(value < 0 ? -value : value);
+  return row;
+}
+
+// The width of the number text with its trailing blank.
+inline std::size_t numberTextWidth(int value) { return labelled("", value).size() + 1; }
 
 inline const std::string kRule =
     " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -";
@@ -30,7 +43,7 @@ inline std::vector<std::string> summaryScreen(const std::string& shownName, int 
   std::vector<std::string> rows(25);
   rows[0] = trimRight(kTitleBar);
   rows[2] = "            File: " + shownName;
-  rows[4] = trimRight("            Total number of frames:" + integerField(count));
+  rows[4] = labelled("            Total number of frames:", count);
   rows[6] = trimRight(kFramePrompt + typed);
   return rows;
 }
@@ -41,11 +54,11 @@ inline void putFrameView(std::vector<std::string>& rows, const std::string& fram
   rows[10] = kRule;
   rows[11] = " FRAME #" + frameNumberText;
   rows[12] = "";
-  rows[13] = trimRight("        Sound : " + integerField(f.sound));
-  rows[14] = trimRight("       Volume : " + integerField(f.volume));
-  rows[15] = trimRight("     Priority : " + integerField(f.priority));
-  rows[16] = trimRight("           ID : " + integerField(f.id));
-  rows[17] = trimRight("         Type : " + integerField(f.type));
+  rows[13] = labelled("        Sound : ", f.sound);
+  rows[14] = labelled("       Volume : ", f.volume);
+  rows[15] = labelled("     Priority : ", f.priority);
+  rows[16] = labelled("           ID : ", f.id);
+  rows[17] = labelled("         Type : ", f.type);
   rows[18] = "";
   rows[19] = kMenu1;
   rows[20] = kMenu2;
@@ -62,7 +75,7 @@ struct FieldRowColours {
   void draw(const CueFields& f) {
     const int values[] = {f.sound, f.volume, f.priority, f.id, f.type};
     for (int i = 0; i < 5; ++i) {
-      yellow[i] = std::max(yellow[i], 16 + integerField(values[i]).size() + 18);
+      yellow[i] = std::max(yellow[i], 16 + numberTextWidth(values[i]) + 18);
     }
   }
   std::string letters(int row) const {

@@ -78,7 +78,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
     EXPECT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + c.line))) << tmux.dump();
     EXPECT_TRUE(cursorBecomes(tmux, "visible 23," + std::to_string(c.cursorColumn)));
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForRow(15, trimRight("       Volume : " + integerField(c.stored))))
+    ASSERT_TRUE(tmux.waitForRow(15, labelled("       Volume : ", c.stored)))
         << tmux.dump();
     ASSERT_TRUE(tmux.waitForRow(23, "")) << tmux.dump();
     EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), c.stored);
