@@ -121,6 +121,7 @@ class TmuxSession {
     }
     const CommandOutput started = tmux(start);
     startError_ = started.status == 0 ? "" : "tmux did not start: " + started.output;
+    if (started.status == 0) socketPath_ = display("#{socket_path}");
   }
   ~TmuxSession() { killServer(); }
   TmuxSession(const TmuxSession&) = delete;
@@ -213,10 +214,12 @@ class TmuxSession {
     return out;
   }
 
+  // Ends the server and everything in its panes; tmux leaves its socket file behind.
   void killServer() {
     if (killed_) return;
     killed_ = true;
     tmux({"kill-server"});
+    if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
   }
 
  private:
@@ -229,6 +232,7 @@ class TmuxSession {
   }
 
   std::string socket_;
+  std::string socketPath_;
   std::string startError_;
   bool killed_ = false;
 };
