@@ -2,7 +2,6 @@
 // built from the screens' fixed texts, and the masking of the report's address.
 #pragma once
 
-#include <regex>
 #include <string>
 
 #include "tests/frame_bytes.h"
@@ -48,9 +47,21 @@ inline std::string reportTranscript(const std::string& message) {
   return "\r\n" + message + " in module CUEPAT2B at address ####:####\r\n";
 }
 
+// Each " at address XXXX:XXXX\r\n" with upper-case hexadecimal digits becomes
+// " at address ####:####\r\n"; an address of any other form is left as it is, so the
+// comparison that follows fails on it.
 inline std::string maskAddresses(const std::string& output) {
-  static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  return std::regex_replace(output, address, " at address ####:####\r\n");
+  static const std::string lead = " at address ";
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  std::string masked = output;
+  for (std::size_t at = masked.find(lead); at != std::string::npos; at = masked.find(lead, at + 1)) {
+    const std::size_t digits = at + lead.size();
+    if (masked.size() < digits + 11) break;
+    bool wellFormed = masked[digits + 4] == ':' && masked.compare(digits + 9, 2, "\r\n") == 0;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) wellFormed = wellFormed && isHex(masked[digits + i]);
+    if (wellFormed) masked.replace(digits, 9, "####:####");
+  }
+  return masked;
 }
 
 }  // namespace testing_support
