@@ -4,8 +4,8 @@
 // the cursor shown where the program left it, the colours reset and the last screen
 // kept. (Q, a fatal report and Ctrl-C are judged the same way in the session tests.)
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct KeyCase {
   int cursorColumn;   // where the cursor stands before Enter
   int stored;         // the Volume that reaches the file
   int beeps;
-  std::string shape = "";  // a cursor shape sequence that the case sends
+  std::string shape{};  // a cursor shape sequence that the case sends, if any
 };
 
 std::string hexBytes(const std::string& hex) {
@@ -97,8 +98,8 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
   }
   ASSERT_EQ(starts.size(), cases.size());
   starts.push_back(output.size());
-  int beeps = 0;
-  for (const KeyCase& c : cases) beeps += c.beeps;
+  const int beeps = std::accumulate(cases.begin(), cases.end(), 0,
+                                    [](int sum, const KeyCase& c) { return sum + c.beeps; });
   if (beeps > 0) {
     EXPECT_TRUE(pollUntil([&] { return tmux.bells() > 0; })) << "tmux saw no bell";
   }

@@ -5,11 +5,12 @@
 // so that the test sees where the cursor was left and in which colours text comes out.
 #pragma once
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ class TerminalRun {
     tmuxOptions.term = options.term;
     tmuxOptions.directory = dir_.path();
     tmuxOptions.outputLog = dir_.file("output.log");
-    tmux_.emplace(tmuxOptions, "exec /bin/sh -c " + shellQuote(script()));
+    tmux_ = std::make_unique<TmuxSession>(tmuxOptions, "exec /bin/sh -c " + shellQuote(script()));
   }
 
   TmuxSession& tmux() { return *tmux_; }
@@ -114,7 +115,7 @@ class TerminalRun {
   TerminalRunOptions options_;
   TempDir dir_;
   std::string frameFile_;
-  std::optional<TmuxSession> tmux_;
+  std::unique_ptr<TmuxSession> tmux_;  // set in the constructor, after the file is written
 };
 
 // Waits until the pane shows exactly `expected` (one text per row, trailing blanks cut).

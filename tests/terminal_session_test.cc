@@ -1,8 +1,8 @@
 // Whole sessions of the built binary on a real terminal (tmux at 80 x 25): the screens
 // as text and colours after each step, the file's bytes after each edit, and the ends.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>

@@ -120,7 +120,7 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
   std::vector<std::string> expected = summaryScreen("DATA.FRM", 2);
   expected.resize(40);
   ASSERT_TRUE(screenBecomes(tmux, expected));
-  EXPECT_EQ(run.output().rfind(std::string(40 * 120, '0'), 0), 0u) << "the pane was full before";
+  EXPECT_EQ(run.output().rfind(std::string(std::size_t{40} * 120, '0'), 0), 0u) << "the pane was full before";
   EXPECT_EQ(rowColourLetters(tmux, 1, 80), std::string(80, 'R'));
   EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
 

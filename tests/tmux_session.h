@@ -4,14 +4,16 @@
 // its server is killed when the session object goes.
 #pragma once
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,9 @@ struct CommandOutput {
 
 // Runs a program (looked up on PATH) without a shell and collects what it prints.
 inline CommandOutput runCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv(copies.size() + 1, nullptr);
+  std::transform(copies.begin(), copies.end(), argv.begin(), [](std::string& a) { return a.data(); });
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   const pid_t pid = ::fork();
@@ -37,10 +42,6 @@ inline CommandOutput runCommand(const std::vector<std::string>& arguments) {
     ::dup2(pipeFds[1], 2);
     ::close(pipeFds[1]);
     ::unsetenv("TMUX");  // never talk to a tmux server that the test itself may run in
-    std::vector<char*> argv;
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
@@ -112,8 +113,8 @@ class TmuxSession {
                                       "new-session", "-d", "-s", "main", "-x", std::to_string(options.columns),
                                       "-y", std::to_string(options.rows)};
     if (!options.directory.empty()) {
-      start.push_back("-c");
-      start.push_back(options.directory);
+      start.emplace_back("-c");
+      start.emplace_back(options.directory);
     }
     start.push_back(shellCommand);
     if (!options.outputLog.empty()) {
@@ -148,7 +149,7 @@ class TmuxSession {
     for (const char c : bytes) {
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
-      command.push_back(hex);
+      command.emplace_back(hex);
     }
     tmux(command);
   }
@@ -199,10 +200,9 @@ class TmuxSession {
 
   bool waitForText(const std::string& text) const {
     return pollUntil([&] {
-      for (const std::string& r : screen()) {
-        if (r.find(text) != std::string::npos) return true;
-      }
-      return false;
+      const std::vector<std::string> rows = screen();
+      return std::any_of(rows.begin(), rows.end(),
+                         [&](const std::string& r) { return r.find(text) != std::string::npos; });
     });
   }
 
