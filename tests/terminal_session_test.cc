@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -190,12 +189,20 @@ TEST_F(TerminalSession, OtherKeysAtTheFrameViewDoNothing) {
 }
 
 // The report's rows: the message with its address, and the key prompt.
+bool isReportLine(const std::string& line, const std::string& message) {
+  const std::string lead = message + " in module CUEPAT2B at address ";
+  if (line.size() != lead.size() + 9 || line.compare(0, lead.size(), lead) != 0) return false;
+  for (std::size_t i = 0; i < 9; ++i) {
+    const char c = line[lead.size() + i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return true;
+}
+
 bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
-  static const std::regex address(" in module CUEPAT2B at address [0-9A-F]{4}:[0-9A-F]{4}");
   return pollUntil([&] {
-    const std::string line = tmux.row(row);
-    return line.rfind(message, 0) == 0 &&
-           std::regex_match(line.substr(message.size()), address) &&
+    return isReportLine(tmux.row(row), message) &&
            tmux.row(row + 2) == "Hit any key to return to system";
   });
 }
