@@ -67,6 +67,7 @@ fuzz: fuzz-deps
 lint: lint-deps
 	cmake --preset release -B $(LINT_DIR) >/dev/null
 	echo $(LINT_SOURCES) | xargs -n 4 -P $(JOBS) $(CLANG_TIDY) -p $(LINT_DIR) --quiet \
+	  --extra-arg=-Wno-unknown-warning-option \
 	  --warnings-as-errors='*'
 	cppcheck --std=c++20 --language=c++ --library=googletest --library=.cppcheck.cfg -I . \
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
