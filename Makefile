@@ -48,8 +48,8 @@ test-asan: deps
 fuzz: fuzz-deps
 	cmake --preset fuzz -B $(FUZZ_DIR) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
-	@for spec in $(FUZZ_TARGETS); do \
-	  target=$${spec%%:*}; length=$${spec##*:}; corpus=$(FUZZ_DIR)/corpus/$$target; \
+	@for entry in $(FUZZ_TARGETS); do \
+	  target=$${entry%%:*}; length=$${entry##*:}; corpus=$(FUZZ_DIR)/corpus/$$target; \
 	  rm -rf $$corpus && mkdir -p $$corpus && cp tests/corpus/$$target/* $$corpus/; \
 	  echo "fuzz $$target: $(FUZZ_SECONDS) s, inputs up to $$length bytes"; \
 	  if ! $(FUZZ_DIR)/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
