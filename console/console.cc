@@ -4,6 +4,7 @@
 namespace console {
 
 void consoleStart(Console& console) {
+  openClosedStandardStreams();
   int width = 80;
   int height = 25;
   openTerminal(console.terminal, width, height);

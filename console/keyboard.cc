@@ -117,6 +117,9 @@ KeyEvent nextKey(Console& console) {
 std::optional<std::uint8_t> readInputByte(Console& console) {
   flushOutput(console);
   const int fd = console.keyboard.inputFd;
+  // Input that is there already is read at once; before a real wait the screen is
+  // brought up to date, as before any wait for a key.
+  if (!waitReadable(console.terminal, console.screen, fd, 0)) syncConsole(console);
   for (;;) {
     if (!waitReadable(console.terminal, console.screen, fd, -1)) continue;
     unsigned char byte = 0;

@@ -224,7 +224,9 @@ std::string editFromKeyboard(Console& console, TypedLine& line) {
 std::string editFromInput(Console& console, TypedLine& line, const std::source_location& where) {
   std::string run;
   for (;;) {
+    setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
     const std::optional<std::uint8_t> byte = readInputByte(console);
+    setCursorShape(console, CursorShape::hidden);
     if (!byte) {
       enterRun(console, line, run);
       cursorToEnd(console, line);

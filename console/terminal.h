@@ -47,6 +47,11 @@ struct Terminal {
 // their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
 
+// Opens /dev/null on each of standard input, output and error that was closed at start,
+// so that nothing the program opens later (the signal pipe, the frame file) takes its
+// number: a closed input then reads as its end, a closed output loses its text.
+void openClosedStandardStreams();
+
 // Same, on a given descriptor (tests use a pseudo-terminal).
 void openTerminalOn(Terminal& terminal, int fd, int& width, int& height);
 

@@ -5,7 +5,9 @@
 // so that the test sees where the cursor was left and in which colours text comes out.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ struct TerminalRunOptions {
   std::string before;           // shell commands run in the pane before the program
   bool survivesHangup = false;  // the shell ignores SIGHUP, so it records the status
                                 // after the terminal is gone
+  bool inputFromPipe = false;   // standard input is a pipe that stays open (writeInput)
 };
 
 class TerminalRun {
@@ -79,6 +82,15 @@ class TerminalRun {
     return id > 0 && !ended() && ::kill(id, signalNumber) == 0;
   }
 
+  // Writes bytes into the pipe that is the program's standard input (inputFromPipe).
+  bool writeInput(const std::string& bytes) const {
+    const int fd = ::open(dir_.file("keys").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return written;
+  }
+
   // Everything that the program (and the shell around it) wrote to the terminal.
   std::string output() const { return readFile(dir_.file("output.log")); }
   // Waits until the output holds `bytes` at or after `from`; returns where they start.
@@ -100,10 +112,12 @@ class TerminalRun {
     std::string s = "ulimit -c 0; exec 3>&2 2>/dev/null; ";
     if (options_.survivesHangup) s += "trap '' HUP; ";
     if (!options_.before.empty()) s += options_.before + "; ";
+    // A pipe opened for reading and writing never reports its end: input that stays open.
+    if (options_.inputFromPipe) s += "mkfifo keys; exec 4<>keys; ";
     s += "stty -g > before; ";
     s += "/bin/sh -c 'exec 2>&3 3>&-; echo $$ > pid.new && mv pid.new pid && "
          "exec \"$0\" data.frm' " +
-         shellQuote(CUEPATCH_BINARY) + "; ";
+         shellQuote(CUEPATCH_BINARY) + (options_.inputFromPipe ? " <&4" : "") + "; ";
     s += "echo $? > status.new; mv status.new status; ";
     if (options_.survivesHangup) return s;  // no terminal left to record or to show
     s += "stty -g > after.new; mv after.new after; ";

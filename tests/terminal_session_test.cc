@@ -309,4 +309,30 @@ TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
 }
 
 }  // namespace
+// Keys from a script that keeps its pipe open: the screens are drawn while the program
+// waits for the next byte, with the cursor at the prompt.
+TEST_F(TerminalSession, InputFromAnOpenPipeStillShowsEveryScreen) {
+  const std::string original = frameFileBytes(3, kFrames);
+  TerminalRunOptions options;
+  options.inputFromPipe = true;
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+
+  std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
+
+  ASSERT_TRUE(run.writeInput("2\r"));
+  screen = summaryScreen("DATA.FRM", 3, "2");
+  putFrameView(screen, " 2", kFrames[1]);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_TRUE(cursorBecomes(tmux, "hidden 22,1"));
+
+  ASSERT_TRUE(run.writeInput("q"));
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.fileBytes(), original);
+}
+
 }  // namespace testing_support
