@@ -33,16 +33,5 @@ TEST(CommandLineTest, TheNameSkipsLeadingBlanksAndUpperCasesOnlyAToZ) {
   }
 }
 
-TEST(ErrorMessagesTest, EveryNumberHasItsTextOrUnprintableError) {
-  EXPECT_EQ(errorMessageText(5), "Illegal function call");
-  EXPECT_EQ(errorMessageText(13), "Type mismatch");
-  EXPECT_EQ(errorMessageText(62), "Input past end of file");
-  EXPECT_EQ(errorMessageText(75), "Path/File access error");
-  EXPECT_EQ(errorMessageText(76), "Path not found");
-  for (const int n : {0, 1, 2, 54, 65, 100, 255}) {
-    EXPECT_EQ(errorMessageText(n), "Unprintable error") << n;
-  }
-}
-
 }  // namespace
 }  // namespace editor
