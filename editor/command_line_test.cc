@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/program_end.h"
 
 namespace editor {
 namespace {
