@@ -13,6 +13,7 @@
 #include "framefile/error_numbers.h"
 #include "framefile/file_name.h"
 #include "framefile/host_lookup.h"
+#include "framefile/interrupted.h"
 #include "framefile/open_attempts.h"
 
 namespace framefile {
@@ -32,16 +33,19 @@ std::string currentDirectory() {
   return std::string(buffer.data());
 }
 
-void checkPositionAndNumber(const FrameFile& file, int fileNumber, std::int32_t position,
-                            const std::source_location& where) {
+// The checks before a transfer touches the file; returns the byte count to move (a
+// negative count moves nothing).
+std::size_t checkedTransferSize(const FrameFile& file, int fileNumber, std::int32_t position,
+                                int count, const std::source_location& where) {
   if (position < 1) editor::raiseRunTimeError(kBadRecordNumber, where);
   if (fileNumber != kFirstFileNumber || file.number != fileNumber || file.fd < 0) {
     editor::raiseRunTimeError(kBadFileNameOrNumber, where);
   }
+  return static_cast<std::size_t>(std::max(count, 0));
 }
 
-void checkTransferEnd(std::int32_t position, int count, const std::source_location& where) {
-  if (static_cast<std::int64_t>(position) + count - 1 > kLastPosition) {
+void checkTransferEnd(std::int32_t position, std::size_t size, const std::source_location& where) {
+  if (static_cast<std::int64_t>(position) + static_cast<std::int64_t>(size) - 1 > kLastPosition) {
     editor::raiseRunTimeError(kBadRecordNumber, where);
   }
 }
@@ -84,19 +88,16 @@ int openFrameFile(FrameFile& file, std::string_view name, std::source_location w
 
 void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destination, int count,
             std::source_location where) {
-  checkPositionAndNumber(file, fileNumber, position, where);
-  count = std::max(count, 0);
-  const auto size = static_cast<std::size_t>(count);
-  ssize_t taken;
-  do {
-    taken = file.characterDevice ? ::read(file.fd, destination, size)
-                                 : ::pread(file.fd, destination, size, position - 1);
-  } while (taken < 0 && errno == EINTR);
+  const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
+  const ssize_t taken = retryWhileInterrupted([&] {
+    return file.characterDevice ? ::read(file.fd, destination, size)
+                                : ::pread(file.fd, destination, size, position - 1);
+  });
   if (taken < 0) {
     editor::raiseRunTimeError(runTimeErrorFor(Operation::read, errno, file.characterDevice),
                               where);
   }
-  checkTransferEnd(position, count, where);
+  checkTransferEnd(position, size, where);
   // The end of the file lies before or inside the run: the rest reads as zero.
   const auto got = static_cast<std::size_t>(taken);
   if (got < size) std::memset(static_cast<char*>(destination) + got, 0, size - got);
@@ -104,30 +105,23 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
 
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where) {
-  checkPositionAndNumber(file, fileNumber, position, where);
-  count = std::max(count, 0);
-  const auto size = static_cast<std::size_t>(count);
-  ssize_t taken;
-  do {
-    taken = file.characterDevice ? ::write(file.fd, source, size)
-                                 : ::pwrite(file.fd, source, size, position - 1);
-  } while (taken < 0 && errno == EINTR);
+  const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
+  const ssize_t taken = retryWhileInterrupted([&] {
+    return file.characterDevice ? ::write(file.fd, source, size)
+                                : ::pwrite(file.fd, source, size, position - 1);
+  });
   if (taken < 0) {
     raiseTransferError(file, runTimeErrorFor(Operation::write, errno, file.characterDevice),
                        where);
   }
-  checkTransferEnd(position, count, where);
+  checkTransferEnd(position, size, where);
   if (static_cast<std::size_t>(taken) < size) {
     const bool characterDevice = file.characterDevice;
     closeFrameFile(file);
     editor::raiseRunTimeError(characterDevice ? kDeviceIoError : kDiskFull, where);
   }
   if (!file.regularFile) return;
-  int synced;
-  do {
-    synced = fdatasync(file.fd);
-  } while (synced != 0 && errno == EINTR);
-  if (synced != 0) {
+  if (retryWhileInterrupted([&] { return ::fdatasync(file.fd); }) != 0) {
     const int number = runTimeErrorFor(Operation::sync, errno, false);
     if (number != 0) raiseTransferError(file, number, where);
   }

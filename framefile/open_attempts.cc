@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "framefile/error_mapping.h"
+#include "framefile/interrupted.h"
 
 namespace framefile {
 
@@ -24,11 +25,8 @@ int accessFlags(Access access) {
 // O_NONBLOCK only while opening, so that a FIFO or a serial line cannot hang the open;
 // it is cleared again once the handle is there.
 int openOnce(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retryWhileInterrupted(
+      [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode); });
 }
 
 bool isAccessRefused(int err) {
