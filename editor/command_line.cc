@@ -1,5 +1,7 @@
 #include "editor/command_line.h"
 
+#include "framefile/file_name.h"
+
 namespace editor {
 
 std::string commandLineTail(int argc, const char* const* argv) {
@@ -19,11 +21,7 @@ std::string typedFileName(std::string_view tail) {
 }
 
 std::string commandLineFileName(std::string_view tail) {
-  std::string name = typedFileName(tail);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return name;
+  return framefile::upperCased(typedFileName(tail));
 }
 
 }  // namespace editor
