@@ -119,14 +119,18 @@ std::optional<std::uint8_t> readInputByte(Console& console) {
   const int fd = console.keyboard.inputFd;
   // Input that is there already is read at once; before a real wait the screen is
   // brought up to date, as before any wait for a key.
-  if (!waitReadable(console.terminal, console.screen, fd, 0)) syncConsole(console);
+  bool readable = waitReadable(console.terminal, console.screen, fd, 0);
+  if (!readable) syncConsole(console);
   for (;;) {
-    if (!waitReadable(console.terminal, console.screen, fd, -1)) continue;
+    if (!readable && !waitReadable(console.terminal, console.screen, fd, -1)) continue;
     unsigned char byte = 0;
     // One byte per read, so whatever follows stays in the stream for the next reader.
     const ssize_t count = ::read(fd, &byte, 1);
     if (count == 1) return byte;
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      readable = false;
+      continue;
+    }
     return std::nullopt;  // the end of the input, or an error that ends it
   }
 }
