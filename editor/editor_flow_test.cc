@@ -98,15 +98,8 @@ TEST(EditorFlow, FieldsOfUnusualFrameNumbers) {
     FlowSession session(bytes);
     session.type(std::string(c.typed) + "\r");
     runToKeyLoop(session);
-    auto at = [&](int position) -> int {
-      const auto offset = static_cast<std::size_t>(position - 1);
-      return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
-    };
-    const CueFields f{static_cast<std::int16_t>(at(c.positions[0]) | at(c.positions[0] + 1) << 8),
-                      static_cast<std::uint8_t>(at(c.positions[1])),
-                      static_cast<std::uint8_t>(at(c.positions[2])),
-                      static_cast<std::uint8_t>(at(c.positions[3])),
-                      static_cast<std::uint8_t>(at(c.positions[4]))};
+    const CueFields f = testing_support::cueFieldsAt(bytes, c.positions[0], c.positions[1],
+                                                     c.positions[2], c.positions[3], c.positions[4]);
     const auto rows = session.rows();
     const auto view = frameViewRows(c.shown, f);
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 9, rows.begin() + 21), view);

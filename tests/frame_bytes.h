@@ -39,6 +39,19 @@ inline std::string frameFileBytes(std::int16_t count, const std::vector<CueField
   return bytes;
 }
 
+// The five fields as a file holds them at the given 1-based positions (Sound's low byte
+// first); bytes past the end read as zero.
+inline CueFields cueFieldsAt(const std::string& bytes, int sound, int volume, int priority, int id,
+                             int type) {
+  auto at = [&](int position) -> int {
+    const auto offset = static_cast<std::size_t>(position - 1);
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
+  };
+  return {static_cast<std::int16_t>(at(sound) | at(sound + 1) << 8),
+          static_cast<std::uint8_t>(at(volume)), static_cast<std::uint8_t>(at(priority)),
+          static_cast<std::uint8_t>(at(id)), static_cast<std::uint8_t>(at(type))};
+}
+
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -23,17 +23,6 @@ ProcessResult runOn(const std::string& bytes, const std::string& input) {
   return run;
 }
 
-CueFields fieldsAt(const std::string& bytes, int soundPosition, int volume, int priority, int id,
-                   int type) {
-  auto at = [&](int position) -> int {
-    const auto offset = static_cast<std::size_t>(position - 1);
-    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0;
-  };
-  return {static_cast<std::int16_t>(at(soundPosition) | at(soundPosition + 1) << 8),
-          static_cast<std::uint8_t>(at(volume)), static_cast<std::uint8_t>(at(priority)),
-          static_cast<std::uint8_t>(at(id)), static_cast<std::uint8_t>(at(type))};
-}
-
 TEST(FrameViewProcess, FrameNumbersAndTheBytesTheyShow) {
   const std::string bytes = frameFileBytes(3, kFrames);
   struct Case {
@@ -43,8 +32,8 @@ TEST(FrameViewProcess, FrameNumbersAndTheBytesTheyShow) {
   };
   const Case cases[] = {
       {"2", " 2 ", kFrames[1]},
-      {"1.5", " 1.5 ", fieldsAt(bytes, 143, 148, 147, 149, 150)},
-      {"0.83", " .83 ", fieldsAt(bytes, 6, 11, 10, 12, 13)},
+      {"1.5", " 1.5 ", cueFieldsAt(bytes, 143, 148, 147, 149, 150)},
+      {"0.83", " .83 ", cueFieldsAt(bytes, 6, 11, 10, 12, 13)},
       {"3", " 3 ", CueFields{}},  // wholly past the end of the file
   };
   for (const Case& c : cases) {

@@ -45,9 +45,7 @@ Reached reach(const TmuxSession& tmux, Place place) {
       return {7, 23};
     case Place::commandKeys:
     case Place::editPrompt:
-      tmux.sendText("1");
-      tmux.sendKeys({"Enter"});
-      EXPECT_TRUE(tmux.waitForRow(21, kMenu2));
+      EXPECT_TRUE(chooseFrameInPane(tmux, "1"));
       if (place == Place::commandKeys) return {22, 1};
       tmux.sendText("v");
       tmux.sendText("5");

@@ -65,9 +65,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
   ASSERT_EQ(run.startError(), "");
   TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  tmux.sendText("1");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     tmux.sendText("v");
@@ -252,9 +250,7 @@ TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
 
   tmux.sendKeys({"Enter"});
   ASSERT_TRUE(tmux.waitForRow(12, "Redo from start")) << tmux.dump();
-  tmux.sendText("1");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForRow(21, kMenu2)) << tmux.dump();
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1")) << tmux.dump();
   EXPECT_EQ(tmux.row(13), kFramePrompt + "1");
   tmux.sendText("q");
   ASSERT_TRUE(run.waitForEnd());

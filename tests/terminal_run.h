@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_screens.h"
 #include "tests/frame_bytes.h"
 #include "tests/styled_screen.h"
 #include "tests/temp_dir.h"
@@ -131,6 +132,14 @@ class TerminalRun {
   std::string frameFile_;
   std::unique_ptr<TmuxSession> tmux_;  // set in the constructor, after the file is written
 };
+
+// Types a frame number and Enter at the frame prompt; true once the frame view's menu
+// stands on row 21.
+inline bool chooseFrameInPane(const TmuxSession& tmux, const std::string& number) {
+  tmux.sendText(number);
+  tmux.sendKeys({"Enter"});
+  return tmux.waitForRow(21, kMenu2);
+}
 
 // Waits until the pane shows exactly `expected` (one text per row, trailing blanks cut).
 inline ::testing::AssertionResult screenBecomes(const TmuxSession& tmux,

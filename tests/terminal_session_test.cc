@@ -169,9 +169,7 @@ TEST_F(TerminalSession, OtherKeysAtTheFrameViewDoNothing) {
   ASSERT_EQ(run.startError(), "");
   TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  tmux.sendText("1");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   const std::vector<std::string> view = tmux.screen();
   const std::size_t outputBefore = run.output().size();
   tmux.sendKeys({"Enter"});
