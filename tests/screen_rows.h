@@ -24,19 +24,22 @@ inline std::vector<std::string> screenRows(const console::ScreenState& screen) {
   return rows;
 }
 
-// One letter per cell: '.' light grey on black (07), 'R' yellow on red (4E),
+// The letter of an attribute: '.' light grey on black (07), 'R' yellow on red (4E),
 // 'Y' yellow on black (0E), 'B' yellow on blue (1E), '?' anything else.
+inline char attributeLetter(int attribute) {
+  switch (attribute) {
+    case 0x07: return '.';
+    case 0x4E: return 'R';
+    case 0x0E: return 'Y';
+    case 0x1E: return 'B';
+    default: return '?';
+  }
+}
+
+// One letter per cell of a row.
 inline std::string rowColours(const console::ScreenState& screen, int row) {
   std::string letters;
-  for (int c = 1; c <= screen.width; ++c) {
-    switch (screen.at(row, c).attribute) {
-      case 0x07: letters.push_back('.'); break;
-      case 0x4E: letters.push_back('R'); break;
-      case 0x0E: letters.push_back('Y'); break;
-      case 0x1E: letters.push_back('B'); break;
-      default: letters.push_back('?'); break;
-    }
-  }
+  for (int c = 1; c <= screen.width; ++c) letters.push_back(attributeLetter(screen.at(row, c).attribute));
   return letters;
 }
 

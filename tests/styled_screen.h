@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/screen_rows.h"  // attributeLetter
+
 namespace testing_support {
 
 // -1 is the terminal's default colour; 0..7 the ANSI colours, 8..15 their bright forms;
@@ -125,8 +127,7 @@ inline int pcColourOfAnsi(int ansi) {
 }
 
 // One letter per cell of a captured row, `width` cells, in the letters of the flow
-// tests: '.' light grey on black (07), 'R' yellow on red (4E), 'Y' yellow on black (0E),
-// 'B' yellow on blue (1E), '?' anything else. A blank in the terminal's default
+// tests (attributeLetter). A blank in the terminal's default
 // foreground was erased in light grey on black and never written since (an erase sets
 // only the background), and so are the blanks that tmux leaves out at a row's end.
 inline std::string pcColourLetters(const StyledRow& row, int width) {
@@ -142,13 +143,7 @@ inline std::string pcColourLetters(const StyledRow& row, int width) {
       if (cell.blink || background > 7) foreground = -1;
     }
     const int attribute = foreground < 0 || background < 0 ? -1 : background * 16 + foreground;
-    switch (attribute) {
-      case 0x07: letters.push_back('.'); break;
-      case 0x4E: letters.push_back('R'); break;
-      case 0x0E: letters.push_back('Y'); break;
-      case 0x1E: letters.push_back('B'); break;
-      default: letters.push_back('?'); break;
-    }
+    letters.push_back(attributeLetter(attribute));
   }
   return letters;
 }
