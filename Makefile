@@ -23,9 +23,10 @@ LINT_SOURCES = $(shell git ls-files '*.cc')
 
 all: build
 
+# The program alone; make test builds the tests as well.
 build:
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target cuepatch
 
 # Opens a fresh copy of the sample, so the committed one is never patched.
 run: build
