@@ -6,7 +6,7 @@
 #include "console/keyboard.h"
 #include "console/line_keys.h"
 #include "console/screen.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -166,7 +166,7 @@ bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
     case LineAction::breakLine:
       cursorToEnd(console, line);
       echoFinishedLine(console, line);
-      editor::endOnBreak();
+      ends::endOnBreak();
     case LineAction::beep: beep(console); return false;
     case LineAction::nothing:
     case LineAction::ignore: return false;
@@ -231,7 +231,7 @@ std::string editFromInput(Console& console, TypedLine& line, const std::source_l
       enterRun(console, line, run);
       cursorToEnd(console, line);
       echoFinishedLine(console, line);
-      editor::raiseRunTimeError(62, where);
+      ends::raiseRunTimeError(ends::kInputPastEndOfFile, where);
     }
     const KeyEvent key = characterKey(*byte == 0 ? 254 : *byte);
     if (collectIntoRun(console, line, run, key)) continue;

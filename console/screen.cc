@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/number_text.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -150,7 +150,7 @@ void clearScreen(Console& console) {
 
 void setColors(Console& console, int foreground, int background, std::source_location where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    editor::raiseRunTimeError(5, where);
+    ends::raiseRunTimeError(ends::kIllegalFunctionCall, where);
   }
   int attribute = (background % 8) * 16 + foreground % 16;
   if (foreground >= 16) attribute |= 0x80;
@@ -160,7 +160,7 @@ void setColors(Console& console, int foreground, int background, std::source_loc
 void moveCursor(Console& console, int row, int column, std::source_location where) {
   ScreenState& screen = console.screen;
   if (row < 1 || row > screen.height || column < 1 || column > screen.width) {
-    editor::raiseRunTimeError(5, where);
+    ends::raiseRunTimeError(ends::kIllegalFunctionCall, where);
   }
   screen.touched = true;
   screen.row = row;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 
 namespace framefile {
 
@@ -30,7 +30,7 @@ bool hasDevicePrefix(std::string_view typed) {
   return false;
 }
 
-ResolvedName failed(int errorNumber) {
+ResolvedName failed(ends::RunTimeError errorNumber) {
   ResolvedName name;
   name.errorNumber = errorNumber;
   return name;
@@ -114,12 +114,12 @@ std::optional<std::string> shortForm(std::string_view component) {
 }
 
 ResolvedName resolveFileName(std::string_view typed, std::string_view currentDirectory) {
-  if (typed.empty()) return failed(kBadFileNameOrNumber);
-  if (hasDevicePrefix(typed)) return failed(kDeviceUnavailable);
+  if (typed.empty()) return failed(ends::kBadFileNameOrNumber);
+  if (hasDevicePrefix(typed)) return failed(ends::kDeviceUnavailable);
 
   std::string_view rest = typed;
   if (typed.size() >= 2 && typed[1] == ':') {
-    if (upperCased(typed.substr(0, 1)) != "C") return failed(kDeviceUnavailable);
+    if (upperCased(typed.substr(0, 1)) != "C") return failed(ends::kDeviceUnavailable);
     rest.remove_prefix(2);
   }
 
@@ -130,18 +130,18 @@ ResolvedName resolveFileName(std::string_view typed, std::string_view currentDir
   if (absolute) {
     rest.remove_prefix(1);
   } else {
-    if (currentDirectory.empty()) return failed(kDeviceUnavailable);
+    if (currentDirectory.empty()) return failed(ends::kDeviceUnavailable);
     base = hostComponents(currentDirectory);
   }
 
   for (const char c : rest) {
-    if (isForbidden(c)) return failed(kBadFileName);
+    if (isForbidden(c)) return failed(ends::kBadFileName);
   }
 
   ResolvedName resolved;
   if (!rest.empty()) {
     for (const std::string_view part : splitComponents(rest)) {
-      if (part.empty()) return failed(kBadFileName);
+      if (part.empty()) return failed(ends::kBadFileName);
       if (part == ".") continue;
       if (part == "..") {
         if (!resolved.components.empty()) {
@@ -150,22 +150,22 @@ ResolvedName resolveFileName(std::string_view typed, std::string_view currentDir
         } else if (!base.empty()) {
           base.pop_back();
         } else {
-          return failed(kBadFileName);  // ".." at the root
+          return failed(ends::kBadFileName);  // ".." at the root
         }
         continue;
       }
       // A leading dot, a second dot and three leading dots all fail here.
       std::optional<std::string> shortName = shortForm(part);
-      if (!shortName) return failed(kBadFileName);
+      if (!shortName) return failed(ends::kBadFileName);
       resolved.components.push_back(std::move(*shortName));
       resolved.typedComponents.emplace_back(part);
     }
   }
   // The typed spelling: a wildcard beyond the third extension character counts too.
   if (!resolved.typedComponents.empty() && hasWildcard(resolved.typedComponents.back())) {
-    return failed(kBadFileName);
+    return failed(ends::kBadFileName);
   }
-  if (completedLength(resolved.components) > kMaxCompletedLength) return failed(kBadFileName);
+  if (completedLength(resolved.components) > kMaxCompletedLength) return failed(ends::kBadFileName);
   resolved.baseDirectory = joinedDirectory(base);
   return resolved;
 }

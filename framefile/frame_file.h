@@ -1,5 +1,5 @@
 // The frame file: opening it once, and positional binary reads and writes at 1-based
-// Long positions. Every failure is a numbered run-time error (raiseRunTimeError); no
+// Long positions. Every failure is a numbered run-time error (ends::raiseRunTimeError); no
 // copy of the file's bytes is held.
 #pragma once
 

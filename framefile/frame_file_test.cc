@@ -154,10 +154,10 @@ TEST(OpenFrameFile, ReportsTheCallersLocation) {
   try {
     openFrameFile(file, "", here);
     ADD_FAILURE() << "no error raised";
-  } catch (const editor::ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.errorNumber, 52);
     EXPECT_EQ(end.offset, here.line());
-    EXPECT_EQ(end.segment, editor::locate(editor::ProgramEnd{}, here).segment);
+    EXPECT_EQ(end.segment, ends::locate(ends::ProgramEnd{}, here).segment);
   }
 }
 

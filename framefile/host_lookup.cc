@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "framefile/error_mapping.h"
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 
 namespace framefile {
 
@@ -86,7 +86,7 @@ HostPath lookUpHostPath(const ResolvedName& name) {
     }
     if (found.empty()) {
       if (i + 1 < count) {
-        result.errorNumber = kPathNotFound;
+        result.errorNumber = ends::kPathNotFound;
         return result;
       }
       result.path = joined(path, shortName);

@@ -12,7 +12,7 @@
 namespace framefile {
 
 struct HostPath {
-  int errorNumber = 0;  // 0, or 76 when a directory on the path does not exist
+  ends::RunTimeError errorNumber = ends::kNoError;  // or 76: a directory on the path is missing
   std::string path;     // the host path to open
   bool exists = false;  // false: the last component is missing and `path` is to be created
 };
