@@ -74,7 +74,6 @@ int openFrameFile(FrameFile& file, std::string_view name, std::source_location w
   file.access = handle.access;
   file.characterDevice = handle.characterDevice;
   file.regularFile = handle.regularFile;
-  file.hostPath = host.path;
   if (file.characterDevice) {
     const ends::RunTimeError number = enterRawMode(file.fd, file.savedTerminalSettings);
     if (number != 0) {
@@ -137,7 +136,6 @@ void closeFrameFile(FrameFile& file) {
   file.characterDevice = false;
   file.regularFile = false;
   file.access = Access::readWrite;
-  file.hostPath.clear();
   file.savedTerminalSettings.clear();
 }
 

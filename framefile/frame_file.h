@@ -18,7 +18,6 @@ struct FrameFile {
   bool characterDevice = false;
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   Access access = Access::readWrite;
-  std::string hostPath;  // the path that was opened
   // A terminal named as the frame file: its settings before raw mode (termios bytes).
   std::string savedTerminalSettings;
 

@@ -52,7 +52,6 @@ TEST(OpenFrameFile, CreatesAMissingFileEmptyAndEverythingReadsZero) {
   EXPECT_EQ(file.number, 1);
   EXPECT_EQ(file.access, Access::readWrite);
   EXPECT_FALSE(file.characterDevice);
-  EXPECT_EQ(file.hostPath, dir / "data.frm");
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{0, 0}));     // frame count
   EXPECT_EQ(readBytes(file, 41, 2), (Bytes{0, 0}));    // Sound of frame 1
   EXPECT_EQ(readBytes(file, 45, 1), (Bytes{0}));       // Volume of frame 1
