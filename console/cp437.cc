@@ -1,8 +1,7 @@
-// Code page 437: the glyph of every character code, as Unicode and as UTF-8.
+#include "console/cp437.h"
+
 #include <array>
 #include <cstdint>
-
-#include "console/terminal.h"
 
 namespace console {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "console/terminal.h"
+#include "console/cp437.h"
 
 namespace console {
 namespace {

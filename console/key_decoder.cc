@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/terminal.h"
+#include "console/cp437.h"
 
 namespace console {
 

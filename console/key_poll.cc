@@ -1,7 +1,7 @@
 #include "console/key_poll.h"
 
 #include "console/keyboard.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -15,7 +15,7 @@ constexpr int kEscapeWaitMs = 60;
 std::string pollKey(Console& console) {
   if (console.stdinRedirected) {
     const auto byte = readInputByte(console);
-    if (!byte) editor::endProgram();
+    if (!byte) ends::endProgram();
     return std::string(1, static_cast<char>(*byte));
   }
   while (keyWaiting(console)) {

@@ -13,7 +13,7 @@ namespace console {
 // A character key gives that character; an extended key that counts gives the code 0
 // and its scan code; any other key gives the empty text. With redirected standard input
 // it reads one byte and never returns the empty text; at the input's end it ends the
-// program normally (editor::endProgram).
+// program normally (ends::endProgram).
 std::string pollKey(Console& console);
 
 // Sleeps until a key may be waiting (the command-key loop calls it between empty polls,

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 namespace {
@@ -56,8 +56,8 @@ TEST(PollKey, RedirectedInputGivesOneByteEachTimeThenEndsTheProgram) {
   try {
     pollKey(console);
     ADD_FAILURE() << "the end of input did not end the program";
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::normal);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::normal);
   }
   close(fds[0]);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/terminal.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -56,7 +56,7 @@ void readTerminalBytes(Console& console) {
     count = ::read(fd, buffer, sizeof buffer);
   } while (count < 0 && errno == EINTR);
   if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-  if (count <= 0) editor::endOnSignal(SIGHUP);
+  if (count <= 0) ends::endOnSignal(SIGHUP);
   keyboard.lastBytesAt = Clock::now();
   decode(keyboard, std::string_view(buffer, static_cast<std::size_t>(count)), false);
 }

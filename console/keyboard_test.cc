@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 namespace {
@@ -189,8 +189,8 @@ TEST(TerminalKeyboard, HangupEndsTheProgramAsSighup) {
   try {
     nextKey(console);
     FAIL() << "nextKey returned after the terminal went away";
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::signal);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::signal);
     EXPECT_EQ(end.signalNumber, SIGHUP);
   }
 }

@@ -6,7 +6,7 @@
 #include "console/keyboard.h"
 #include "console/line_keys.h"
 #include "console/screen.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -116,34 +116,18 @@ void echoFinishedLine(Console& console, const TypedLine& line) {
   if (console.stdoutRedirected) writeText(console, line.text);
 }
 
-// Carries out one key other than an entered character. Returns true when the line is done.
-bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
-  const LineKey what = classifyLineKey(key);
-  if (what.insertOff) line.insertMode = false;
-  switch (what.action) {
-    case LineAction::enter:
-      enterCharacters(console, line, std::string(1, static_cast<char>(key.code)));
-      return false;
+// The keys that move the cursor or change the text in place.
+void editInPlace(TypedLine& line, LineAction action) {
+  switch (action) {
     case LineAction::backspace: backspace(line); break;
     case LineAction::deleteChar:
       if (line.cursor < line.text.size()) line.text.erase(line.cursor, 1);
       break;
-    case LineAction::tab:
-      enterCharacters(console, line, std::string(8 - line.cursor % 8, ' '));
-      return false;
     case LineAction::toggleInsert: line.insertMode = !line.insertMode; break;
-    case LineAction::toggleFunctionKeys: toggleFunctionKeyLine(console); break;
     case LineAction::left:
       if (line.cursor > 0) --line.cursor;
       break;
-    case LineAction::right:
-      if (line.cursor < line.text.size()) {
-        ++line.cursor;
-      } else {
-        enterCharacters(console, line, " ");
-        return false;
-      }
-      break;
+    case LineAction::right: ++line.cursor; break;  // the caller enters a blank at the end
     case LineAction::home: line.cursor = 0; break;
     case LineAction::end: line.cursor = line.text.size(); break;
     case LineAction::wordLeft: wordLeft(line); break;
@@ -153,24 +137,50 @@ bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
       line.text.clear();
       line.cursor = 0;
       break;
-    case LineAction::finish: {
-      // The characters between pass by; the line end that follows starts from the row
-      // where the cursor stood.
-      const std::size_t remembered = line.cursor;
-      cursorToEnd(console, line);
-      line.cursor = remembered;
-      showLine(console, line);
-      echoFinishedLine(console, line);
-      return true;
-    }
-    case LineAction::breakLine:
-      cursorToEnd(console, line);
-      echoFinishedLine(console, line);
-      editor::endOnBreak();
+    default: break;
+  }
+}
+
+// Enter: the characters between pass by; the line end that follows starts from the row
+// where the cursor stood.
+void finishLine(Console& console, TypedLine& line) {
+  const std::size_t remembered = line.cursor;
+  cursorToEnd(console, line);
+  line.cursor = remembered;
+  showLine(console, line);
+  echoFinishedLine(console, line);
+}
+
+[[noreturn]] void breakOff(Console& console, TypedLine& line) {
+  cursorToEnd(console, line);
+  echoFinishedLine(console, line);
+  ends::endOnBreak();
+}
+
+// Carries out one key other than an entered character. Returns true when the line is done.
+bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
+  const LineKey what = classifyLineKey(key);
+  if (what.insertOff) line.insertMode = false;
+  switch (what.action) {
+    case LineAction::enter:
+      enterCharacters(console, line, std::string(1, static_cast<char>(key.code)));
+      return false;
+    case LineAction::tab:
+      enterCharacters(console, line, std::string(8 - line.cursor % 8, ' '));
+      return false;
+    case LineAction::right:
+      if (line.cursor < line.text.size()) break;
+      enterCharacters(console, line, " ");
+      return false;
+    case LineAction::finish: finishLine(console, line); return true;
+    case LineAction::breakLine: breakOff(console, line);
     case LineAction::beep: beep(console); return false;
     case LineAction::nothing:
     case LineAction::ignore: return false;
+    case LineAction::toggleFunctionKeys: toggleFunctionKeyLine(console); break;
+    default: break;
   }
+  editInPlace(line, what.action);
   showLine(console, line);
   return false;
 }
@@ -231,7 +241,7 @@ std::string editFromInput(Console& console, TypedLine& line, const std::source_l
       enterRun(console, line, run);
       cursorToEnd(console, line);
       echoFinishedLine(console, line);
-      editor::raiseRunTimeError(62, where);
+      ends::raiseRunTimeError(ends::kInputPastEndOfFile, where);
     }
     const KeyEvent key = characterKey(*byte == 0 ? 254 : *byte);
     if (collectIntoRun(console, line, run, key)) continue;

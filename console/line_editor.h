@@ -15,7 +15,7 @@
 namespace console {
 
 // The typed text, 0 to 255 codes. Ctrl-C or the break key end the program through
-// editor::endOnBreak; redirected standard input that ends first raises error 62.
+// ends::endOnBreak; redirected standard input that ends first raises error 62.
 std::string editLine(Console& console,
                      std::source_location where = std::source_location::current());
 

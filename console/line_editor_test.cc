@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "console/screen.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 #include "tests/screen_rows.h"
 
 namespace console {
@@ -192,8 +192,8 @@ TEST_F(LineEditorTest, CtrlCBreaksWithTheCursorAfterTheText) {
   try {
     editLine(console);
     FAIL() << "no break";
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::breakKey);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::breakKey);
   }
   EXPECT_EQ(console.screen.column, 24);
 }
@@ -258,7 +258,7 @@ TEST_F(RedirectedLineTest, EndOfInputIsError62WithTheTextShown) {
   try {
     edit("12");
     ADD_FAILURE() << "no error";
-  } catch (const editor::ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.errorNumber, 62);
   }
   EXPECT_EQ(rowText(console.screen, 1), "12");
@@ -268,8 +268,8 @@ TEST_F(RedirectedLineTest, ControlCBreaks) {
   try {
     edit("9\x03");
     ADD_FAILURE() << "no break";
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::breakKey);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::breakKey);
   }
 }
 

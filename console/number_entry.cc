@@ -5,7 +5,7 @@
 #include "console/line_editor.h"
 #include "console/parse_number.h"
 #include "console/screen.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -20,7 +20,7 @@ float inputNumber(Console& console, std::string_view prompt, std::source_locatio
     if (parsed.outcome == ParsedNumber::Outcome::accepted) return parsed.value;
     if (parsed.errorNumber != 0) {
       newLine(console);
-      writeText(console, editor::errorMessageText(parsed.errorNumber));
+      writeText(console, ends::errorMessageText(parsed.errorNumber));
     }
     newLine(console);
     writeText(console, "Redo from start");

@@ -117,7 +117,7 @@ std::string scientificBody(const Decimal& number) {
 
 std::string floatBody(float magnitude) {
   if (magnitude == 0.0f) return "0";
-  // A Single of this system is always finite; these keep the text sane regardless.
+  // The editor's numbers are always finite; these keep the text sane regardless.
   if (std::isnan(magnitude)) return "NaN";
   if (std::isinf(magnitude)) return "Inf";
   Decimal number = exactDecimal(magnitude);

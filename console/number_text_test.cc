@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -97,12 +98,11 @@ TEST(FloatText, ExtremesOfTheFloatRange) {
   for (const auto& c : cases) EXPECT_EQ(floatText(c.value), c.text) << c.value;
 }
 
-// The 7-digit rounding works on the 16-digit rounding, not on the exact value: a
-// float just below a 7-digit half whose 9th to 16th digits are nines rounds up.
-// 0.5 - 2^-25 = 0.4999999701976776123046875 is a plain case where both agree
-// (8th digit 9); the case below has 8th digit 4 followed by nines.
-TEST(FloatText, SixteenDigitRoundingComesFirst) {
-  EXPECT_EQ(floatText(0.49999997f), " .4999999701976776 "[0] == ' ' ? " .5 " : "");
+// A carry that runs through all seven digits: 0.5 - 2^-25 is 0.4999999701976776...,
+// whose eighth digit rounds the seven nines up to .5; one step lower stays at seven nines.
+TEST(FloatText, ACarryThroughEveryDigitShortensTheText) {
+  EXPECT_EQ(floatText(0.49999997f), " .5 ");
+  EXPECT_EQ(floatText(std::nextafter(0.49999997f, 0.0f)), " .4999999 ");
 }
 
 TEST(FloatText, NeverLongerThanFourteenCharacters) {

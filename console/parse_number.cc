@@ -52,10 +52,10 @@ int digitValue(char c, int base) {
 
 ParsedNumber accepted(float value) {
   // A zero never keeps a minus sign.
-  return {ParsedNumber::Outcome::accepted, value == 0.0f ? 0.0f : value, 0};
+  return {ParsedNumber::Outcome::accepted, value == 0.0f ? 0.0f : value, ends::kNoError};
 }
 
-ParsedNumber refused(int errorNumber) {
+ParsedNumber refused(ends::RunTimeError errorNumber) {
   return {ParsedNumber::Outcome::refused, 0.0f, errorNumber};
 }
 
@@ -107,13 +107,13 @@ ParsedNumber finishPrefixed(Scanner& s, const PrefixedNumber& n) {
   if (mark == '#' || mark == '!' || mark == '%' || mark == '&') ++s.pos;
   std::int32_t value = prefixedValue(n, longMark);
   if (mark == '%' && (!fitsLongDigits(n) || value < -32768 || value > 32767)) {
-    return refused(13);
+    return refused(ends::kTypeMismatch);
   }
-  if (longMark && !fitsLongDigits(n)) return refused(13);
+  if (longMark && !fitsLongDigits(n)) return refused(ends::kTypeMismatch);
   skipBlanks(s);
-  if (!atEnd(s)) return refused(0);
+  if (!atEnd(s)) return refused(ends::kNoError);
   // Digits beyond 32 bits would give a value that was not typed.
-  if (n.tooLong) return refused(6);
+  if (n.tooLong) return refused(ends::kOverflow);
   return accepted(static_cast<float>(value));
 }
 
@@ -211,9 +211,9 @@ ParsedNumber decimalValue(const DecimalNumber& n) {
   std::snprintf(digits, sizeof digits, "%llue%lld",
                 static_cast<unsigned long long>(n.significand), static_cast<long long>(power));
   double magnitude = std::strtod(digits, nullptr);
-  if (std::isinf(magnitude)) return refused(6);
+  if (std::isinf(magnitude)) return refused(ends::kOverflow);
   auto single = static_cast<float>(n.negative ? -magnitude : magnitude);
-  if (std::isinf(single)) return refused(6);
+  if (std::isinf(single)) return refused(ends::kOverflow);
   return accepted(single);
 }
 
@@ -221,12 +221,12 @@ ParsedNumber decimalValue(const DecimalNumber& n) {
 ParsedNumber finishDecimal(Scanner& s, const DecimalNumber& n) {
   char mark = peekPastBlanks(s);
   if (mark == '#' || mark == '!' || mark == '%' || mark == '&') ++s.pos;
-  if (mark == '%' && !isWholeInRange(n, -32768, 32767)) return refused(13);
+  if (mark == '%' && !isWholeInRange(n, -32768, 32767)) return refused(ends::kTypeMismatch);
   if (mark == '&' && !isWholeInRange(n, -(std::int64_t{1} << 31), (std::int64_t{1} << 31) - 1)) {
-    return refused(13);
+    return refused(ends::kTypeMismatch);
   }
   skipBlanks(s);
-  if (!atEnd(s)) return refused(0);
+  if (!atEnd(s)) return refused(ends::kNoError);
   return decimalValue(n);
 }
 

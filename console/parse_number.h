@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "ends/run_time_error.h"
+
 namespace console {
 
 struct ParsedNumber {
   enum class Outcome { accepted, refused };
   Outcome outcome = Outcome::refused;
   float value = 0.0f;   // when accepted
-  int errorNumber = 0;  // when refused: 0 (no message), 6 or 13
+  ends::RunTimeError errorNumber = ends::kNoError;  // when refused: none (no message), 6 or 13
 };
 
 ParsedNumber parseNumber(std::string_view text);

@@ -45,7 +45,7 @@ void expectCases(const std::vector<Case>& cases) {
 const float kAfterOne = std::nextafter(1.0f, 2.0f);
 const float kSmallest = std::numeric_limits<float>::denorm_min();
 
-TEST(ParseNumberTest, DocumentedExamples) {
+TEST(ParseNumberTest, BlanksSignsExponentsAndPrefixedNumbers) {
   expectCases({
       accepts("", 0.0f),
       accepts("    ", 0.0f),

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/number_text.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -40,7 +40,7 @@ void drawFunctionKeyLine(ScreenState& screen) {
   }
 }
 
-// Rule 1 of the character rules: a printable code at the cursor.
+// A printable code at the cursor; a full line wraps to the next first.
 void putPrintable(Console& console, std::uint8_t code) {
   ScreenState& screen = console.screen;
   if (screen.column == screen.width + 1) newLine(console);
@@ -48,51 +48,57 @@ void putPrintable(Console& console, std::uint8_t code) {
   ++screen.column;
 }
 
+// Tab: blanks up to the next column of the form 8n + 1.
+void putTab(Console& console) {
+  do putPrintable(console, ' ');
+  while ((console.screen.column - 1) % 8 != 0);
+}
+
+// The cursor keys' codes move the cursor without writing; only inside the print area do
+// they cross from one row to the next, and never beyond its edges.
+void stepRight(ScreenState& screen) {
+  if (screen.column < screen.width) {
+    ++screen.column;
+  } else if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) {
+    ++screen.row;
+    screen.column = 1;
+  }
+}
+
+void stepLeft(ScreenState& screen) {
+  if (screen.column > 1) {
+    --screen.column;
+  } else if (inPrintArea(screen) && screen.row != 1) {
+    --screen.row;
+    screen.column = screen.width;
+  }
+}
+
+void stepUp(ScreenState& screen) {
+  if (inPrintArea(screen) && screen.row != 1) --screen.row;
+}
+
+void stepDown(ScreenState& screen) {
+  if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) ++screen.row;
+}
+
 void putControl(Console& console, std::uint8_t code) {
   ScreenState& screen = console.screen;
   switch (code) {
-    case 0x07:
-      beep(console);
-      break;
-    case 0x09:
-      do putPrintable(console, ' ');
-      while ((screen.column - 1) % 8 != 0);
-      break;
+    case 0x07: beep(console); break;
+    case 0x09: putTab(console); break;
     case 0x0A:
-    case 0x0D:
-      newLine(console);
-      break;
+    case 0x0D: newLine(console); break;
     case 0x0B:
       screen.row = 1;
       screen.column = 1;
       break;
-    case 0x0C:
-      clearScreen(console);
-      break;
-    case 0x1C:
-      if (screen.column < screen.width) {
-        ++screen.column;
-      } else if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) {
-        ++screen.row;
-        screen.column = 1;
-      }
-      break;
-    case 0x1D:
-      if (screen.column > 1) {
-        --screen.column;
-      } else if (inPrintArea(screen) && screen.row != 1) {
-        --screen.row;
-        screen.column = screen.width;
-      }
-      break;
-    case 0x1E:
-      if (inPrintArea(screen) && screen.row != 1) --screen.row;
-      break;
-    case 0x1F:
-      if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) ++screen.row;
-      break;
-    default:
-      break;
+    case 0x0C: clearScreen(console); break;
+    case 0x1C: stepRight(screen); break;
+    case 0x1D: stepLeft(screen); break;
+    case 0x1E: stepUp(screen); break;
+    case 0x1F: stepDown(screen); break;
+    default: break;
   }
 }
 
@@ -150,7 +156,7 @@ void clearScreen(Console& console) {
 
 void setColors(Console& console, int foreground, int background, std::source_location where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    editor::raiseRunTimeError(5, where);
+    ends::raiseRunTimeError(ends::kIllegalFunctionCall, where);
   }
   int attribute = (background % 8) * 16 + foreground % 16;
   if (foreground >= 16) attribute |= 0x80;
@@ -160,7 +166,7 @@ void setColors(Console& console, int foreground, int background, std::source_loc
 void moveCursor(Console& console, int row, int column, std::source_location where) {
   ScreenState& screen = console.screen;
   if (row < 1 || row > screen.height || column < 1 || column > screen.width) {
-    editor::raiseRunTimeError(5, where);
+    ends::raiseRunTimeError(ends::kIllegalFunctionCall, where);
   }
   screen.touched = true;
   screen.row = row;

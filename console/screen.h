@@ -24,15 +24,19 @@ void setColors(Console& console, int foreground, int background,
 void moveCursor(Console& console, int row, int column,
                 std::source_location where = std::source_location::current());
 
-// Fit rule, then the text by the character rules, then a line end if asked.
+// Prints one item: an item that does not fit in the rest of the line starts on the next
+// (unless the cursor is in column 1), then each character as putChar does, then a line
+// end if asked.
 void printText(Console& console, std::string_view text, bool lineEnd);
 void printInteger(Console& console, std::int16_t value, bool lineEnd);
 void printFloat(Console& console, float value, bool lineEnd);
 
-// One character by the character rules (control codes act instead of printing).
+// One character at the cursor: a printable code is written there and the cursor moves
+// on (a full line wraps first); BEL, TAB, LF/CR, VT, FF and the four cursor-move codes
+// act instead of printing; other control codes do nothing.
 void putChar(Console& console, std::uint8_t code);
 
-// Each byte by the character rules; no fit rule, no line end.
+// Each byte as putChar does; no wrap of the whole item, no line end.
 void writeText(Console& console, std::string_view text);
 
 // The line end: column 1 of the next row, scrolling the print area at its bottom.

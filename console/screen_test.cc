@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 #include "tests/screen_rows.h"
 
 namespace console {
@@ -24,7 +24,7 @@ Cursor cursorOf(const Console& c) { return {c.screen.row, c.screen.column}; }
 int errorOf(auto&& action) {
   try {
     action();
-  } catch (const editor::ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     return end.errorNumber;
   }
   return 0;

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "console/terminal_signals.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 
@@ -111,7 +111,7 @@ void handleSignals(Terminal& terminal, const ScreenState& screen) {
   }
   if (terminal.fd >= 0 && resumed && terminal.rawMode) enterRawMode(terminal);
   if (terminal.fd >= 0 && (resized || resumed)) redrawWhole(terminal);
-  if (ending != 0) editor::endOnSignal(ending);
+  if (ending != 0) ends::endOnSignal(ending);
   if (resized || resumed) syncTerminal(terminal, screen);
 }
 

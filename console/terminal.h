@@ -124,10 +124,4 @@ std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
 // False on an error (EPIPE, EIO, a closed descriptor): the rest is dropped.
 bool writeFully(int fd, std::string_view bytes);
 
-// The glyph of a code page 437 code as UTF-8 (0x00 and 0xFF show blank).
-const char* cp437ToUtf8(std::uint8_t code);
-
-// The code page 437 code of a Unicode scalar value, or -1 when it has none.
-int unicodeToCp437(std::uint32_t codePoint);
-
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
 

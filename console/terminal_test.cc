@@ -16,7 +16,7 @@
 
 #include "console/test_pty.h"
 #include "console/test_vt.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace console {
 namespace {
@@ -247,8 +247,8 @@ TEST_F(TerminalTest, EndingSignalDuringAWaitEndsTheProgram) {
   try {
     waitReadable(terminal, screen, pty.slave, 5000);
     ADD_FAILURE() << "the wait returned";
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::signal);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::signal);
     EXPECT_EQ(end.signalNumber, SIGTERM);
   }
   sender.join();
@@ -265,8 +265,8 @@ TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
           waitReadable(terminal, screen, pty.slave, 10);
         }
         ADD_FAILURE() << "signal " << signalNumber << " did not end the wait";
-      } catch (const editor::ProgramEnd& end) {
-        EXPECT_EQ(end.kind, editor::EndKind::signal);
+      } catch (const ends::ProgramEnd& end) {
+        EXPECT_EQ(end.kind, ends::EndKind::signal);
         EXPECT_EQ(end.signalNumber, signalNumber);
       }
     }

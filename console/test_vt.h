@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen_state.h"
+#include "console/cp437.h"
 #include "console/terminal.h"
 
 namespace console::testing {

@@ -3,7 +3,7 @@
 #include "console/key_poll.h"
 #include "console/number_entry.h"
 #include "console/screen.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 #include "editor/rounding.h"
 
 namespace editor {
@@ -44,7 +44,7 @@ Step editByteField(Program& program, const FieldPlace& field) {
   v.typedValue = console::inputNumber(program.console, field.prompt);
   if (v.typedValue > 255) v.typedValue = 255;
   const std::int16_t n = roundToInt16(v.typedValue);
-  if (n < 0 || n > 255) raiseRunTimeError(5);
+  if (n < 0 || n > 255) ends::raiseRunTimeError(ends::kIllegalFunctionCall);
   v.fieldByte = static_cast<std::uint8_t>(n);
   writeByte(program, fieldPosition(v.basePosition, field.distance), v.fieldByte);
   return Step::frameView;

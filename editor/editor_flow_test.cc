@@ -120,8 +120,8 @@ TEST(EditorFlow, BytesShowUnsignedAndSoundSigned) {
 TEST(EditorFlow, RefusedLinesAskAgainOnNewRows) {
   FlowSession session(frameFileBytes(2, kTwoFrames));
   session.type("x\r1E39\r7%%\r0\r");
-  const ProgramEnd end = session.run();
-  EXPECT_EQ(end.kind, EndKind::normal);
+  const ends::ProgramEnd end = session.run();
+  EXPECT_EQ(end.kind, ends::EndKind::normal);
   // The quit screen cleared everything; replay without the final 0 to see the prompts.
   FlowSession shown(frameFileBytes(2, kTwoFrames));
   shown.type("x\r1E39\r7%%\r");
@@ -158,8 +158,8 @@ TEST(EditorFlow, ZeroAndMinusZeroQuit) {
     SCOPED_TRACE(typed);
     FlowSession session(frameFileBytes(2, kTwoFrames));
     session.type(typed);
-    const ProgramEnd end = session.run();
-    EXPECT_EQ(end.kind, EndKind::normal);
+    const ends::ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, ends::EndKind::normal);
     const auto expected = concat({{"", " D O R / K A V U S   2 0 1 7"}, std::vector<std::string>(23, "")});
     EXPECT_EQ(session.rows(), expected);
     EXPECT_EQ(session.screen().row, 4);
@@ -172,8 +172,8 @@ TEST(EditorFlow, PositionsBelowOneFailAfterTheFrameRows) {
     FlowSession session(frameFileBytes(2, kTwoFrames));
     session.type(std::string(typed) + "\r");
     session.type(" ");  // the key that ends the report's wait
-    const ProgramEnd end = session.run();
-    EXPECT_EQ(end.kind, EndKind::runTimeError);
+    const ends::ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, ends::EndKind::runTimeError);
     EXPECT_EQ(end.errorNumber, 63);
     const auto rows = session.rows();
     EXPECT_EQ(rows[10], kRule);
@@ -200,8 +200,8 @@ TEST(EditorFlow, NegativeCountRefusesPositiveNumbersAndTakesNegativeOnes) {
     SCOPED_TRACE(c.typed);
     FlowSession session(frameFileBytes(-1, kTwoFrames));
     session.type(std::string(c.typed) + "\r ");
-    const ProgramEnd end = session.run();
-    EXPECT_EQ(end.kind, EndKind::runTimeError);
+    const ends::ProgramEnd end = session.run();
+    EXPECT_EQ(end.kind, ends::EndKind::runTimeError);
     EXPECT_EQ(end.errorNumber, c.error);
   }
 }
@@ -211,8 +211,8 @@ TEST(EditorFlow, BreakAtThePromptEndsWithNothingWritten) {
   FlowSession session(bytes);
   session.type("1\rv12");
   session.type("\x03 ");
-  const ProgramEnd end = session.run();
-  EXPECT_EQ(end.kind, EndKind::breakKey);
+  const ends::ProgramEnd end = session.run();
+  EXPECT_EQ(end.kind, ends::EndKind::breakKey);
   EXPECT_EQ(session.fileBytes(), bytes);
   EXPECT_EQ(session.rows()[22], "Enter Volume? 12");
   EXPECT_EQ(session.output(), "*Break*\r\nHit any key to return to system\r\n");

@@ -17,9 +17,9 @@ Step runStep(Program& program, Step step) {
     case Step::editPriority: return editByteField(program, kPriority);
     case Step::editId: return editByteField(program, kId);
     case Step::editType: return editByteField(program, kType);
-    case Step::quitScreen: showQuitScreen(program);
+    case Step::quitScreen: break;
   }
-  return Step::summaryScreen;
+  showQuitScreen(program);  // the banner, then the normal end
 }
 
 void runEditor(Program& program) {

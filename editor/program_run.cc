@@ -41,33 +41,33 @@ void hitAnyKey(Program& program) {
 
 }  // namespace
 
-std::string fatalReport(const ProgramEnd& end) {
+std::string fatalReport(const ends::ProgramEnd& end) {
   std::string report = "\r\n";
-  report += errorMessageText(end.errorNumber);
+  report += ends::errorMessageText(end.errorNumber);
   report += " in ";
   report += "module ";
   report += kModuleName;
   report += " at address ";
-  report += formatAddress(end);
+  report += ends::formatAddress(end);
   report += "\r\n";
   return report;
 }
 
-ProgramEnd finishProgram(Program& program, const ProgramEnd& end) {
+ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
   console::Console& c = program.console;
-  const bool reportOnTerminal = end.kind == EndKind::runTimeError || end.kind == EndKind::breakKey;
-  if (end.kind == EndKind::breakKey) {
+  const bool reportOnTerminal = end.kind == ends::EndKind::runTimeError || end.kind == ends::EndKind::breakKey;
+  if (end.kind == ends::EndKind::breakKey) {
     console::discardTypeAhead(c);
     writePlain(program, "*Break*");
-  } else if (end.kind == EndKind::runTimeError) {
+  } else if (end.kind == ends::EndKind::runTimeError) {
     writePlain(program, fatalReport(end));
   }
   framefile::closeFrameFile(program.frameFile);
-  ProgramEnd finalEnd = end;
+  ends::ProgramEnd finalEnd = end;
   if (reportOnTerminal && bothStreamsOnConsole(program)) {
     try {
       hitAnyKey(program);
-    } catch (const ProgramEnd& interrupted) {
+    } catch (const ends::ProgramEnd& interrupted) {
       // An outside signal or a hangup during the wait: the end goes on as that one.
       finalEnd = interrupted;
     }
@@ -77,16 +77,16 @@ ProgramEnd finishProgram(Program& program, const ProgramEnd& end) {
   return finalEnd;
 }
 
-ProgramEnd runFromStart(Program& program) {
+ends::ProgramEnd runFromStart(Program& program) {
   try {
     try {
       program.fileNumber =
           framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail));
       runEditor(program);
     } catch (const std::bad_alloc&) {
-      raiseRunTimeError(7);
+      ends::raiseRunTimeError(ends::kOutOfMemory);
     }
-  } catch (const ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     return finishProgram(program, end);
   }
 }
@@ -94,8 +94,8 @@ ProgramEnd runFromStart(Program& program) {
 int runProgram(Program& program, std::string commandLineTail) {
   program.commandLineTail = std::move(commandLineTail);
   console::consoleStart(program.console);
-  const ProgramEnd end = runFromStart(program);
-  if (end.kind == EndKind::signal) console::killBySignal(end.signalNumber);
+  const ends::ProgramEnd end = runFromStart(program);
+  if (end.kind == ends::EndKind::signal) console::killBySignal(end.signalNumber);
   return 0;
 }
 

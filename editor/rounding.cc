@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace editor {
 
@@ -20,16 +20,16 @@ double roundHalfEven(double value) {
 }  // namespace
 
 std::int16_t roundToInt16(double value, std::source_location where) {
-  if (!std::isfinite(value)) raiseRunTimeError(6, where);
+  if (!std::isfinite(value)) ends::raiseRunTimeError(ends::kOverflow, where);
   const double rounded = roundHalfEven(value);
-  if (rounded < -32768.0 || rounded > 32767.0) raiseRunTimeError(6, where);
+  if (rounded < -32768.0 || rounded > 32767.0) ends::raiseRunTimeError(ends::kOverflow, where);
   return static_cast<std::int16_t>(rounded);
 }
 
 std::int32_t roundToInt32(double value, std::source_location where) {
-  if (!std::isfinite(value)) raiseRunTimeError(6, where);
+  if (!std::isfinite(value)) ends::raiseRunTimeError(ends::kOverflow, where);
   const double rounded = roundHalfEven(value);
-  if (rounded < -2147483648.0 || rounded > 2147483647.0) raiseRunTimeError(6, where);
+  if (rounded < -2147483648.0 || rounded > 2147483647.0) ends::raiseRunTimeError(ends::kOverflow, where);
   return static_cast<std::int32_t>(rounded);
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace editor {
 namespace {
@@ -17,7 +17,7 @@ int overflowOf(double value, bool toLong) {
     } else {
       roundToInt16(value);
     }
-  } catch (const ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     return end.errorNumber;
   }
   return 0;
@@ -53,9 +53,9 @@ TEST(RoundingTest, TheReportNamesTheCallersLine) {
   try {
     roundToInt16(1e9);
     FAIL() << "no overflow";
-  } catch (const ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.offset, __LINE__ - 3);
-    EXPECT_EQ(formatAddress(end).size(), 9u);
+    EXPECT_EQ(ends::formatAddress(end).size(), 9u);
   }
 }
 

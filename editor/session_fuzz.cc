@@ -46,12 +46,12 @@
 #include "console/console.h"
 #include "console/parse_number.h"
 #include "editor/program.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 #include "editor/program_run.h"
 
 namespace {
 
-using editor::EndKind;
+using ends::EndKind;
 
 constexpr std::size_t kCountLow = 8;
 constexpr std::size_t kCountHigh = 9;
@@ -131,7 +131,7 @@ std::string readWhole(const std::string& path) {
 }
 
 struct SessionResult {
-  EndKind kind = EndKind::normal;
+  ends::EndKind kind = ends::EndKind::normal;
   int errorNumber = 0;
   std::string file;
 };
@@ -152,7 +152,7 @@ SessionResult runEditor(const std::string& file, const std::string& keys) {
   program.console.keyboard.inputFd = ::open(keysPath.c_str(), O_RDONLY | O_CLOEXEC);
   program.console.output.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   program.commandLineTail = framePath;
-  const editor::ProgramEnd end = editor::runFromStart(program);
+  const ends::ProgramEnd end = editor::runFromStart(program);
   ::close(program.console.keyboard.inputFd);
   ::close(program.console.output.fd);
   return {end.kind, end.errorNumber, readWhole(framePath)};
@@ -161,7 +161,7 @@ SessionResult runEditor(const std::string& file, const std::string& keys) {
 // --- The model ----------------------------------------------------------------------
 
 struct ModelEnd {
-  EndKind kind;
+  ends::EndKind kind;
   int errorNumber;
 };
 
@@ -171,7 +171,7 @@ struct Model {
   std::size_t next = 0;
 };
 
-[[noreturn]] void fail(int errorNumber) { throw ModelEnd{EndKind::runTimeError, errorNumber}; }
+[[noreturn]] void fail(int errorNumber) { throw ModelEnd{ends::EndKind::runTimeError, errorNumber}; }
 
 // A plain key line: characters are entered in runs of up to 16, each run dropped whole
 // when it would make the line longer than 255; LF does nothing; CR ends the line; the
@@ -254,7 +254,7 @@ ModelEnd runModel(Model& m) {
             static_cast<std::uint8_t>(count[0]) | static_cast<std::uint8_t>(count[1]) << 8);
         const float frameNumber = typedNumber(m);
         if (frameNumber > static_cast<float>(frames)) continue;
-        if (frameNumber == 0) return {EndKind::normal, 0};
+        if (frameNumber == 0) return {ends::EndKind::normal, 0};
         base = static_cast<float>(static_cast<double>(frameNumber) * 204.0 - 168.0);
         screen = Screen::frameView;
       } else if (screen == Screen::frameView) {
@@ -262,12 +262,12 @@ ModelEnd runModel(Model& m) {
         for (const int distance : {10, 9, 11, 12}) readBytes(m, position(base, distance), 1);
         screen = Screen::commands;
       } else {
-        if (m.next == m.keys.size()) return {EndKind::normal, 0};
+        if (m.next == m.keys.size()) return {ends::EndKind::normal, 0};
         char key = m.keys[m.next++];
         if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
         int distance = 0;
         switch (key) {
-          case 'q': return {EndKind::normal, 0};
+          case 'q': return {ends::EndKind::normal, 0};
           case 'n': screen = Screen::summary; continue;
           case 's': distance = 5; break;
           case 'v': distance = 10; break;
@@ -295,12 +295,12 @@ ModelEnd runModel(Model& m) {
 
 // --- The checks ---------------------------------------------------------------------
 
-std::string endText(EndKind kind, int errorNumber) {
+std::string endText(ends::EndKind kind, int errorNumber) {
   switch (kind) {
-    case EndKind::normal: return "normal end";
-    case EndKind::runTimeError: return "error " + std::to_string(errorNumber);
-    case EndKind::breakKey: return "break";
-    case EndKind::signal: return "signal";
+    case ends::EndKind::normal: return "normal end";
+    case ends::EndKind::runTimeError: return "error " + std::to_string(errorNumber);
+    case ends::EndKind::breakKey: return "break";
+    case ends::EndKind::signal: return "signal";
   }
   return "?";
 }

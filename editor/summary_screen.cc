@@ -3,7 +3,7 @@
 #include "console/screen.h"
 #include "editor/command_line.h"
 #include "editor/frame_fields.h"
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace editor {
 
@@ -44,7 +44,7 @@ void showQuitScreen(Program& program) {
   console::printText(c, "", true);
   console::printText(c, kExitBanner, true);
   console::printText(c, "", true);
-  endProgram();
+  ends::endProgram();
 }
 
 }  // namespace editor

@@ -10,8 +10,8 @@
 
 namespace framefile {
 
-int enterRawMode(int fd, std::string& saved) {
-  if (!isatty(fd)) return 0;
+ends::RunTimeError enterRawMode(int fd, std::string& saved) {
+  if (!isatty(fd)) return ends::kNoError;
   termios settings;
   if (tcgetattr(fd, &settings) != 0) return runTimeErrorFor(Operation::deviceMode, errno, true);
   std::string before(sizeof settings, '\0');
@@ -21,7 +21,7 @@ int enterRawMode(int fd, std::string& saved) {
     return runTimeErrorFor(Operation::deviceMode, errno, true);
   }
   saved = std::move(before);
-  return 0;
+  return ends::kNoError;
 }
 
 void restoreDeviceMode(int fd, const std::string& saved) {

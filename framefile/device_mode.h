@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "ends/run_time_error.h"
+
 namespace framefile {
 
 // Switches the terminal `fd` to raw mode and keeps its settings before that in `saved`.
-// Other character devices pass untranslated already and are left alone. Returns 0, or
+// Other character devices pass untranslated already and are left alone. Returns kNoError, or
 // the run-time error when the terminal refuses (57).
-int enterRawMode(int fd, std::string& saved);
+ends::RunTimeError enterRawMode(int fd, std::string& saved);
 
 // Gives the terminal `fd` the settings kept in `saved` (nothing when `saved` is empty).
 void restoreDeviceMode(int fd, const std::string& saved);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 
 namespace framefile {
 
@@ -23,33 +23,33 @@ bool isOpening(Operation operation) {
 
 // The rows are tried from the top; the first that fits decides. Hardware faults and
 // conflicts come first, as they mean the same in every operation.
-int runTimeErrorFor(Operation operation, int err, bool characterDevice) {
-  if (operation == Operation::deviceMode) return kDeviceIoError;
+ends::RunTimeError runTimeErrorFor(Operation operation, int err, bool characterDevice) {
+  if (operation == Operation::deviceMode) return ends::kDeviceIoError;
   if (characterDevice && isTransfer(operation)) {
-    return err == ETIMEDOUT ? kDeviceTimeout : kDeviceIoError;
+    return err == ETIMEDOUT ? ends::kDeviceTimeout : ends::kDeviceIoError;
   }
-  if (isConflict(err)) return kPermissionDenied;
-  if (err == EROFS) return kPermissionDenied;  // a write-protected medium
-  if (err == EIO) return kDeviceIoError;
-  if (err == ENXIO || err == ENODEV) return kDeviceUnavailable;  // an unknown unit
-  if (err == ENOMEDIUM) return kDiskNotReady;
-  if (err == EMEDIUMTYPE) return kDiskMediaError;
+  if (isConflict(err)) return ends::kPermissionDenied;
+  if (err == EROFS) return ends::kPermissionDenied;  // a write-protected medium
+  if (err == EIO) return ends::kDeviceIoError;
+  if (err == ENXIO || err == ENODEV) return ends::kDeviceUnavailable;  // an unknown unit
+  if (err == ENOMEDIUM) return ends::kDiskNotReady;
+  if (err == EMEDIUMTYPE) return ends::kDiskMediaError;
   if (err == ENOSPC || err == EDQUOT) {
-    if (operation == Operation::create) return kTooManyFiles;
-    if (operation == Operation::write || operation == Operation::sync) return kDiskFull;
-    return kPathFileAccessError;
+    if (operation == Operation::create) return ends::kTooManyFiles;
+    if (operation == Operation::write || operation == Operation::sync) return ends::kDiskFull;
+    return ends::kPathFileAccessError;
   }
-  if (err == EFBIG && operation == Operation::write) return kDiskFull;
+  if (err == EFBIG && operation == Operation::write) return ends::kDiskFull;
   if (isOpening(operation)) {
-    if (err == ENOENT) return operation == Operation::reopen ? kFileNotFound : kPathNotFound;
-    if (err == ENOTDIR) return kPathNotFound;
+    if (err == ENOENT) return operation == Operation::reopen ? ends::kFileNotFound : ends::kPathNotFound;
+    if (err == ENOTDIR) return ends::kPathNotFound;
   }
   if (isTransfer(operation) && (err == EINVAL || err == EOVERFLOW || err == ESPIPE)) {
-    return kBadRecordNumber;  // the host refused the offset: the seek is refused
+    return ends::kBadRecordNumber;  // the host refused the offset: the seek is refused
   }
   // A file system without a sync of its own has the data already.
-  if (operation == Operation::sync && err == EINVAL) return 0;
-  return kPathFileAccessError;
+  if (operation == Operation::sync && err == EINVAL) return ends::kNoError;
+  return ends::kPathFileAccessError;
 }
 
 }  // namespace framefile

@@ -2,6 +2,8 @@
 // the one place where errno values turn into error numbers.
 #pragma once
 
+#include "ends/run_time_error.h"
+
 namespace framefile {
 
 enum class Operation {
@@ -16,7 +18,7 @@ enum class Operation {
 
 // The run-time error for `err` (an errno value) refused in `operation`; `characterDevice`
 // tells whether the handle is a character device. Returns 0 where the refusal is no
-// failure: a sync that the file system does not offer (the write has already reached it).
-int runTimeErrorFor(Operation operation, int err, bool characterDevice);
+// failure (kNoError): a sync that the file system does not offer (the write has already reached it).
+ends::RunTimeError runTimeErrorFor(Operation operation, int err, bool characterDevice);
 
 }  // namespace framefile

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 
 namespace framefile {
 
@@ -30,7 +30,7 @@ bool hasDevicePrefix(std::string_view typed) {
   return false;
 }
 
-ResolvedName failed(int errorNumber) {
+ResolvedName failed(ends::RunTimeError errorNumber) {
   ResolvedName name;
   name.errorNumber = errorNumber;
   return name;
@@ -79,6 +79,50 @@ std::size_t completedLength(const std::vector<std::string>& components) {
   return length;
 }
 
+// ".." : drops the last typed component, or once none is left the last of `base`;
+// false at the root.
+bool goUp(std::vector<std::string>& base, ResolvedName& resolved) {
+  if (!resolved.components.empty()) {
+    resolved.components.pop_back();
+    resolved.typedComponents.pop_back();
+  } else if (!base.empty()) {
+    base.pop_back();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Adds the components of `rest` (the name after its drive and root) to `resolved`, each
+// in its short form, "." dropped and ".." going up, into `base` once the typed part is
+// used up. Returns the broken rule's error, or kNoError.
+ends::RunTimeError addComponents(std::string_view rest, std::vector<std::string>& base,
+                                 ResolvedName& resolved) {
+  for (const char c : rest) {
+    if (isForbidden(c)) return ends::kBadFileName;
+  }
+  if (rest.empty()) return ends::kNoError;
+  for (const std::string_view part : splitComponents(rest)) {
+    if (part.empty()) return ends::kBadFileName;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!goUp(base, resolved)) return ends::kBadFileName;  // ".." at the root
+      continue;
+    }
+    // A leading dot, a second dot and three leading dots all fail here.
+    std::optional<std::string> shortName = shortForm(part);
+    if (!shortName) return ends::kBadFileName;
+    resolved.components.push_back(std::move(*shortName));
+    resolved.typedComponents.emplace_back(part);
+  }
+  // The typed spelling: a wildcard beyond the third extension character counts too.
+  if (!resolved.typedComponents.empty() && hasWildcard(resolved.typedComponents.back())) {
+    return ends::kBadFileName;
+  }
+  if (completedLength(resolved.components) > kMaxCompletedLength) return ends::kBadFileName;
+  return ends::kNoError;
+}
+
 }  // namespace
 
 std::string upperCased(std::string_view text) {
@@ -114,58 +158,27 @@ std::optional<std::string> shortForm(std::string_view component) {
 }
 
 ResolvedName resolveFileName(std::string_view typed, std::string_view currentDirectory) {
-  if (typed.empty()) return failed(kBadFileNameOrNumber);
-  if (hasDevicePrefix(typed)) return failed(kDeviceUnavailable);
-
+  if (typed.empty()) return failed(ends::kBadFileNameOrNumber);
+  if (hasDevicePrefix(typed)) return failed(ends::kDeviceUnavailable);
   std::string_view rest = typed;
   if (typed.size() >= 2 && typed[1] == ':') {
-    if (upperCased(typed.substr(0, 1)) != "C") return failed(kDeviceUnavailable);
+    if (upperCased(typed.substr(0, 1)) != "C") return failed(ends::kDeviceUnavailable);
     rest.remove_prefix(2);
   }
 
   // The host directory that the typed components start from. ".." may climb out of
   // the typed part into it; it is neither checked nor counted.
   std::vector<std::string> base;
-  const bool absolute = !rest.empty() && isSeparator(rest.front());
-  if (absolute) {
+  if (!rest.empty() && isSeparator(rest.front())) {
     rest.remove_prefix(1);
   } else {
-    if (currentDirectory.empty()) return failed(kDeviceUnavailable);
+    if (currentDirectory.empty()) return failed(ends::kDeviceUnavailable);
     base = hostComponents(currentDirectory);
   }
 
-  for (const char c : rest) {
-    if (isForbidden(c)) return failed(kBadFileName);
-  }
-
   ResolvedName resolved;
-  if (!rest.empty()) {
-    for (const std::string_view part : splitComponents(rest)) {
-      if (part.empty()) return failed(kBadFileName);
-      if (part == ".") continue;
-      if (part == "..") {
-        if (!resolved.components.empty()) {
-          resolved.components.pop_back();
-          resolved.typedComponents.pop_back();
-        } else if (!base.empty()) {
-          base.pop_back();
-        } else {
-          return failed(kBadFileName);  // ".." at the root
-        }
-        continue;
-      }
-      // A leading dot, a second dot and three leading dots all fail here.
-      std::optional<std::string> shortName = shortForm(part);
-      if (!shortName) return failed(kBadFileName);
-      resolved.components.push_back(std::move(*shortName));
-      resolved.typedComponents.emplace_back(part);
-    }
-  }
-  // The typed spelling: a wildcard beyond the third extension character counts too.
-  if (!resolved.typedComponents.empty() && hasWildcard(resolved.typedComponents.back())) {
-    return failed(kBadFileName);
-  }
-  if (completedLength(resolved.components) > kMaxCompletedLength) return failed(kBadFileName);
+  const ends::RunTimeError error = addComponents(rest, base, resolved);
+  if (error != ends::kNoError) return failed(error);
   resolved.baseDirectory = joinedDirectory(base);
   return resolved;
 }

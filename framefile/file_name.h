@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ends/run_time_error.h"
+
 namespace framefile {
 
 // A name that passed the rules: the host directory where the typed components start, and
 // the typed components that remain after "." and "..", each in its short form and in the
 // case it was typed.
 struct ResolvedName {
-  int errorNumber = 0;        // 0 for a good name, else the run-time error (52, 64, 68)
+  ends::RunTimeError errorNumber = ends::kNoError;  // for a bad name: 52, 64 or 68
   std::string baseDirectory;  // "/" or the part of the current directory that ".." left
   std::vector<std::string> components;
   // The same components as they were typed, before the short form: the host lookup

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 #include "framefile/device_mode.h"
 #include "framefile/error_mapping.h"
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 #include "framefile/file_name.h"
 #include "framefile/host_lookup.h"
 #include "framefile/interrupted.h"
@@ -37,24 +37,24 @@ std::string currentDirectory() {
 // negative count moves nothing).
 std::size_t checkedTransferSize(const FrameFile& file, int fileNumber, std::int32_t position,
                                 int count, const std::source_location& where) {
-  if (position < 1) editor::raiseRunTimeError(kBadRecordNumber, where);
+  if (position < 1) ends::raiseRunTimeError(ends::kBadRecordNumber, where);
   if (fileNumber != kFirstFileNumber || file.number != fileNumber || file.fd < 0) {
-    editor::raiseRunTimeError(kBadFileNameOrNumber, where);
+    ends::raiseRunTimeError(ends::kBadFileNameOrNumber, where);
   }
   return static_cast<std::size_t>(std::max(count, 0));
 }
 
 void checkTransferEnd(std::int32_t position, std::size_t size, const std::source_location& where) {
   if (static_cast<std::int64_t>(position) + static_cast<std::int64_t>(size) - 1 > kLastPosition) {
-    editor::raiseRunTimeError(kBadRecordNumber, where);
+    ends::raiseRunTimeError(ends::kBadRecordNumber, where);
   }
 }
 
 // Disk full ends the program with the file closed, as a short write does.
-[[noreturn]] void raiseTransferError(FrameFile& file, int number,
+[[noreturn]] void raiseTransferError(FrameFile& file, ends::RunTimeError number,
                                      const std::source_location& where) {
-  if (number == kDiskFull) closeFrameFile(file);
-  editor::raiseRunTimeError(number, where);
+  if (number == ends::kDiskFull) closeFrameFile(file);
+  ends::raiseRunTimeError(number, where);
 }
 
 }  // namespace
@@ -64,22 +64,21 @@ FrameFile::~FrameFile() { closeFrameFile(*this); }
 int openFrameFile(FrameFile& file, std::string_view name, std::source_location where) {
   closeFrameFile(file);
   const ResolvedName resolved = resolveFileName(name, currentDirectory());
-  if (resolved.errorNumber != 0) editor::raiseRunTimeError(resolved.errorNumber, where);
+  if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);
   const HostPath host = lookUpHostPath(resolved);
-  if (host.errorNumber != 0) editor::raiseRunTimeError(host.errorNumber, where);
+  if (host.errorNumber != 0) ends::raiseRunTimeError(host.errorNumber, where);
   const OpenedHandle handle = openWithFallbacks(host.path);
-  if (handle.errorNumber != 0) editor::raiseRunTimeError(handle.errorNumber, where);
+  if (handle.errorNumber != 0) ends::raiseRunTimeError(handle.errorNumber, where);
 
   file.fd = handle.fd;
   file.access = handle.access;
   file.characterDevice = handle.characterDevice;
   file.regularFile = handle.regularFile;
-  file.hostPath = host.path;
   if (file.characterDevice) {
-    const int number = enterRawMode(file.fd, file.savedTerminalSettings);
+    const ends::RunTimeError number = enterRawMode(file.fd, file.savedTerminalSettings);
     if (number != 0) {
       closeFrameFile(file);
-      editor::raiseRunTimeError(number, where);
+      ends::raiseRunTimeError(number, where);
     }
   }
   file.number = kFirstFileNumber;
@@ -94,7 +93,7 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
                                 : ::pread(file.fd, destination, size, position - 1);
   });
   if (taken < 0) {
-    editor::raiseRunTimeError(runTimeErrorFor(Operation::read, errno, file.characterDevice),
+    ends::raiseRunTimeError(runTimeErrorFor(Operation::read, errno, file.characterDevice),
                               where);
   }
   checkTransferEnd(position, size, where);
@@ -118,11 +117,11 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
   if (static_cast<std::size_t>(taken) < size) {
     const bool characterDevice = file.characterDevice;
     closeFrameFile(file);
-    editor::raiseRunTimeError(characterDevice ? kDeviceIoError : kDiskFull, where);
+    ends::raiseRunTimeError(characterDevice ? ends::kDeviceIoError : ends::kDiskFull, where);
   }
   if (!file.regularFile) return;
   if (retryWhileInterrupted([&] { return ::fdatasync(file.fd); }) != 0) {
-    const int number = runTimeErrorFor(Operation::sync, errno, false);
+    const ends::RunTimeError number = runTimeErrorFor(Operation::sync, errno, false);
     if (number != 0) raiseTransferError(file, number, where);
   }
 }
@@ -137,7 +136,6 @@ void closeFrameFile(FrameFile& file) {
   file.characterDevice = false;
   file.regularFile = false;
   file.access = Access::readWrite;
-  file.hostPath.clear();
   file.savedTerminalSettings.clear();
 }
 

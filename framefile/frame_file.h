@@ -1,5 +1,5 @@
 // The frame file: opening it once, and positional binary reads and writes at 1-based
-// Long positions. Every failure is a numbered run-time error (raiseRunTimeError); no
+// Long positions. Every failure is a numbered run-time error (ends::raiseRunTimeError); no
 // copy of the file's bytes is held.
 #pragma once
 
@@ -18,7 +18,6 @@ struct FrameFile {
   bool characterDevice = false;
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   Access access = Access::readWrite;
-  std::string hostPath;  // the path that was opened
   // A terminal named as the frame file: its settings before raw mode (termios bytes).
   std::string savedTerminalSettings;
 

@@ -52,7 +52,6 @@ TEST(OpenFrameFile, CreatesAMissingFileEmptyAndEverythingReadsZero) {
   EXPECT_EQ(file.number, 1);
   EXPECT_EQ(file.access, Access::readWrite);
   EXPECT_FALSE(file.characterDevice);
-  EXPECT_EQ(file.hostPath, dir / "data.frm");
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{0, 0}));     // frame count
   EXPECT_EQ(readBytes(file, 41, 2), (Bytes{0, 0}));    // Sound of frame 1
   EXPECT_EQ(readBytes(file, 45, 1), (Bytes{0}));       // Volume of frame 1
@@ -98,12 +97,12 @@ TEST(OpenFrameFile, FindsAnExistingFileIgnoringCaseOrByItsShortForm) {
 TEST(OpenFrameFile, KeepsTheContentAndLengthOfAnExistingFile) {
   TempDir dir;
   const Bytes content = someBytes(1000, 2);
-  writeFile(dir / "cues.frm", content);
+  writeFile(dir / "frames.frm", content);
   FrameFile file;
-  openFrameFile(file, dir / "cues.frm");
+  openFrameFile(file, dir / "frames.frm");
   EXPECT_EQ(file.access, Access::readWrite);
   closeFrameFile(file);
-  EXPECT_EQ(readFile(dir / "cues.frm"), content);
+  EXPECT_EQ(readFile(dir / "frames.frm"), content);
 }
 
 TEST(OpenFrameFile, ARelativeNameStartsInTheCurrentDirectory) {
@@ -154,10 +153,10 @@ TEST(OpenFrameFile, ReportsTheCallersLocation) {
   try {
     openFrameFile(file, "", here);
     ADD_FAILURE() << "no error raised";
-  } catch (const editor::ProgramEnd& end) {
+  } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.errorNumber, 52);
     EXPECT_EQ(end.offset, here.line());
-    EXPECT_EQ(end.segment, editor::locate(editor::ProgramEnd{}, here).segment);
+    EXPECT_EQ(end.segment, ends::locate(ends::ProgramEnd{}, here).segment);
   }
 }
 
@@ -186,12 +185,12 @@ TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
   if (geteuid() == 0) {
     mountPoint.emplace("size=64k");
     if (!mountPoint->mounted) GTEST_SKIP() << mountPoint->reason;
-    path = mountPoint->dir / "cues.frm";
+    path = mountPoint->dir / "frames.frm";
     writeFile(path, content);
     ASSERT_TRUE(mountPoint->remountReadOnly());
   } else {
     dir.emplace();
-    path = *dir / "cues.frm";
+    path = *dir / "frames.frm";
     writeFile(path, content);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   }
@@ -306,21 +305,21 @@ TEST(OpenFrameFile, ATerminalIsSwitchedToRawModeUntilClosed) {
 
 // ---- Reading and writing ---------------------------------------------------------------
 
-class OpenCueFile : public ::testing::Test {
+class OpenedFrameFile : public ::testing::Test {
  protected:
   void openWith(const Bytes& content) {
     original = content;
     writeFile(path(), content);
     openFrameFile(file, path());
   }
-  std::string path() const { return dir / "cues.frm"; }
+  std::string path() const { return dir / "frames.frm"; }
 
   TempDir dir;
   FrameFile file;
   Bytes original;
 };
 
-TEST_F(OpenCueFile, APositionBelowOneIsABadRecordNumberBeforeAnything) {
+TEST_F(OpenedFrameFile, APositionBelowOneIsABadRecordNumberBeforeAnything) {
   openWith(someBytes(100, 4));
   for (const std::int32_t position : {0, -1, -204, INT32_MIN}) {
     for (const int fileNumber : {1, 2}) {
@@ -340,7 +339,7 @@ TEST_F(OpenCueFile, APositionBelowOneIsABadRecordNumberBeforeAnything) {
   EXPECT_EQ(runTimeErrorOf([&] { readAt(file, 1, 0, buffer, 1); }), 63);
 }
 
-TEST_F(OpenCueFile, AFileNumberThatIsNotTheOpenFileIsRefused) {
+TEST_F(OpenedFrameFile, AFileNumberThatIsNotTheOpenFileIsRefused) {
   openWith(someBytes(100, 5));
   unsigned char buffer[2] = {};
   EXPECT_EQ(runTimeErrorOf([&] { readAt(file, 2, 9, buffer, 2); }), 52);
@@ -350,7 +349,7 @@ TEST_F(OpenCueFile, AFileNumberThatIsNotTheOpenFileIsRefused) {
   EXPECT_EQ(readFile(path()), original);
 }
 
-TEST_F(OpenCueFile, ReadsTheBytesAtTheirPositions) {
+TEST_F(OpenedFrameFile, ReadsTheBytesAtTheirPositions) {
   openWith(someBytes(700, 6));
   for (const std::int32_t position : {1, 9, 41, 45, 240, 699}) {
     const auto offset = static_cast<std::size_t>(position - 1);
@@ -359,17 +358,17 @@ TEST_F(OpenCueFile, ReadsTheBytesAtTheirPositions) {
   }
 }
 
-TEST_F(OpenCueFile, NineBytesGiveTheCountFromByteEightWithAZeroHighByte) {
+TEST_F(OpenedFrameFile, NineBytesGiveTheCountFromByteEightWithAZeroHighByte) {
   openWith({1, 2, 3, 4, 5, 6, 7, 8, 0x2A});
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{0x2A, 0}));
 }
 
-TEST_F(OpenCueFile, EightBytesOrFewerGiveACountOfZero) {
+TEST_F(OpenedFrameFile, EightBytesOrFewerGiveACountOfZero) {
   openWith({1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{0, 0}));
 }
 
-TEST_F(OpenCueFile, ARecordPastTheEndReadsAsZeros) {
+TEST_F(OpenedFrameFile, ARecordPastTheEndReadsAsZeros) {
   openWith(someBytes(250, 7));
   EXPECT_EQ(readBytes(file, 250, 2), (Bytes{original[249], 0}));  // second byte past the end
   for (const std::int32_t position : {251, 445, 448, 2147483646}) {
@@ -381,7 +380,7 @@ TEST_F(OpenCueFile, ARecordPastTheEndReadsAsZeros) {
   EXPECT_EQ(readFile(path()), original);
 }
 
-TEST_F(OpenCueFile, AWritePastTheEndMakesTheFileEndWithThatField) {
+TEST_F(OpenedFrameFile, AWritePastTheEndMakesTheFileEndWithThatField) {
   openWith(someBytes(10, 8));
   writeBytes(file, 445, {0x34, 0x12});  // Sound of frame 3
   EXPECT_EQ(readBytes(file, 445, 2), (Bytes{0x34, 0x12}));
@@ -395,7 +394,7 @@ TEST_F(OpenCueFile, AWritePastTheEndMakesTheFileEndWithThatField) {
   EXPECT_EQ(after[651], 0x99);
 }
 
-TEST_F(OpenCueFile, ManyWritesChangeOnlyTheBytesWritten) {
+TEST_F(OpenedFrameFile, ManyWritesChangeOnlyTheBytesWritten) {
   openWith(someBytes(2000, 9));
   std::mt19937 random(20170101);
   std::vector<int> expected(original.begin(), original.end());  // -1: a gap, not checked
@@ -419,7 +418,7 @@ TEST_F(OpenCueFile, ManyWritesChangeOnlyTheBytesWritten) {
   }
 }
 
-TEST_F(OpenCueFile, ATransferPastTheLastPositionFailsAfterIt) {
+TEST_F(OpenedFrameFile, ATransferPastTheLastPositionFailsAfterIt) {
   openWith(someBytes(20, 10));
   EXPECT_EQ(runTimeErrorOf([&] { readBytes(file, 2147483647, 2); }), 63);
   EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 2147483647, {0x5A, 0xA5}); }), 63);
@@ -434,7 +433,7 @@ TEST_F(OpenCueFile, ATransferPastTheLastPositionFailsAfterIt) {
 TEST(ShortWrite, ClosesTheFileAndIsDiskFullKeepingTheBytesTaken) {
   TmpfsMount tiny("size=4k");
   if (!tiny.mounted) GTEST_SKIP() << tiny.reason;
-  const std::string path = tiny.dir / "cues.frm";
+  const std::string path = tiny.dir / "frames.frm";
   writeFile(path, Bytes(4095, 0x11));  // fills the one page but for its last byte
   FrameFile file;
   openFrameFile(file, path);

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "framefile/error_mapping.h"
-#include "framefile/error_numbers.h"
+#include "ends/run_time_error.h"
 
 namespace framefile {
 
@@ -42,6 +42,30 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return upperCased(a) == upperCased(b);
 }
 
+struct EntrySearch {
+  ends::RunTimeError missingDirectory = ends::kNoError;  // `directory` itself is missing
+  std::string entry;  // the entry found, or empty
+};
+
+// The entry of `directory` that a typed component means.
+EntrySearch findEntry(const std::string& directory, const std::string& typed,
+                      const std::string& shortName) {
+  EntrySearch search;
+  const Listing listing = listDirectory(directory);
+  if (listing.err == 0) {
+    search.entry = matchingEntry(listing.entries, typed, shortName);
+  } else if (listing.err == ENOENT || listing.err == ENOTDIR) {
+    search.missingDirectory = runTimeErrorFor(Operation::open, listing.err, false);
+  } else {
+    // A directory that may be searched but not listed: only the exact spelling can be
+    // found; the open then reports whatever else is wrong.
+    struct stat status;
+    const std::string candidate = joined(directory, typed);
+    if (lstat(candidate.c_str(), &status) == 0 || errno != ENOENT) search.entry = typed;
+  }
+  return search;
+}
+
 }  // namespace
 
 std::string matchingEntry(const std::vector<std::string>& entries, const std::string& typed,
@@ -68,35 +92,23 @@ HostPath lookUpHostPath(const ResolvedName& name) {
   std::string path = name.baseDirectory;
   const std::size_t count = name.components.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string& typed = name.typedComponents[i];
-    const std::string& shortName = name.components[i];
-    const Listing listing = listDirectory(path);
-    std::string found;
-    if (listing.err == 0) {
-      found = matchingEntry(listing.entries, typed, shortName);
-    } else if (listing.err == ENOENT || listing.err == ENOTDIR) {
-      result.errorNumber = runTimeErrorFor(Operation::open, listing.err, false);
+    const EntrySearch search = findEntry(path, name.typedComponents[i], name.components[i]);
+    if (search.missingDirectory != ends::kNoError) {
+      result.errorNumber = search.missingDirectory;
       return result;
-    } else {
-      // A directory that may be searched but not listed: only the exact spelling can
-      // be found; the open then reports whatever else is wrong.
-      struct stat status;
-      const std::string candidate = joined(path, typed);
-      if (lstat(candidate.c_str(), &status) == 0 || errno != ENOENT) found = typed;
     }
-    if (found.empty()) {
+    if (search.entry.empty()) {
+      // A missing directory fails; a missing file is to be created in its short form.
       if (i + 1 < count) {
-        result.errorNumber = kPathNotFound;
-        return result;
+        result.errorNumber = ends::kPathNotFound;
+      } else {
+        result.path = joined(path, name.components[i]);
       }
-      result.path = joined(path, shortName);
-      result.exists = false;
       return result;
     }
-    path = joined(path, found);
+    path = joined(path, search.entry);
   }
   result.path = path;
-  result.exists = true;
   return result;
 }
 

@@ -12,12 +12,11 @@
 namespace framefile {
 
 struct HostPath {
-  int errorNumber = 0;  // 0, or 76 when a directory on the path does not exist
-  std::string path;     // the host path to open
-  bool exists = false;  // false: the last component is missing and `path` is to be created
+  ends::RunTimeError errorNumber = ends::kNoError;  // or 76: a directory on the path is missing
+  std::string path;  // the host path to open, or to create when its last component is missing
 };
 
-// Looks up `name` (errorNumber 0) from its base directory. A missing last component
+// Looks up `name` (a good name) from its base directory. A missing last component
 // gives the path to create: the typed spelling in its short form, in the typed case. A
 // missing directory gives 76; nothing is created here. No component left: the base
 // directory itself.

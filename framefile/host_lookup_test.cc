@@ -64,7 +64,6 @@ TEST(HostLookup, FindsFilesAndDirectoriesIgnoringCase) {
   for (const std::string typed : {"sub\\data.frm", "SUB\\DATA.FRM", "Sub/Data.Frm"}) {
     const HostPath host = lookUp(typed, dir.path);
     EXPECT_EQ(host.errorNumber, 0);
-    EXPECT_TRUE(host.exists);
     EXPECT_EQ(host.path, dir / "Sub/Data.Frm") << typed;
   }
   EXPECT_EQ(directoryEntries(dir / "Sub"), std::vector<std::string>{"Data.Frm"});
@@ -74,7 +73,6 @@ TEST(HostLookup, FindsALongHostNameByItsShortForm) {
   TempDir dir;
   writeFile(dir / "abcdefghij", {7});
   const HostPath host = lookUp("abcdefghij", dir.path);
-  EXPECT_TRUE(host.exists);
   EXPECT_EQ(host.path, dir / "abcdefghij");
 }
 
@@ -89,8 +87,8 @@ TEST(HostLookup, AMissingFileIsToBeCreatedInItsShortFormAndTypedCase) {
     writeFile(dir / "other", {});
     const HostPath host = lookUp(c.typed, dir.path);
     EXPECT_EQ(host.errorNumber, 0);
-    EXPECT_FALSE(host.exists);
     EXPECT_EQ(host.path, dir / c.created) << c.typed;
+    EXPECT_FALSE(std::filesystem::exists(host.path)) << "the lookup creates nothing";
   }
 }
 

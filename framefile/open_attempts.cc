@@ -34,7 +34,7 @@ bool isAccessRefused(int err) {
          err == EWOULDBLOCK || err == ETXTBSY;
 }
 
-OpenedHandle failedWith(int errorNumber) {
+OpenedHandle failedWith(ends::RunTimeError errorNumber) {
   OpenedHandle handle;
   handle.errorNumber = errorNumber;
   return handle;

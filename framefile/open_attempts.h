@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "ends/run_time_error.h"
 #include "framefile/frame_file.h"
 
 namespace framefile {
 
 struct OpenedHandle {
-  int errorNumber = 0;  // 0 when open, else the run-time error
+  ends::RunTimeError errorNumber = ends::kNoError;  // when not open: the run-time error
   int fd = -1;
   Access access = Access::readWrite;
   bool characterDevice = false;

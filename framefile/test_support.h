@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/program_end.h"
+#include "ends/program_end.h"
 
 namespace framefile::testing {
 
@@ -26,8 +26,8 @@ template <class Action>
 int runTimeErrorOf(Action&& action) {
   try {
     action();
-  } catch (const editor::ProgramEnd& end) {
-    EXPECT_EQ(end.kind, editor::EndKind::runTimeError);
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::runTimeError);
     return end.errorNumber;
   }
   return 0;

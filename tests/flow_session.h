@@ -40,7 +40,7 @@ class FlowSession {
     return *this;
   }
 
-  editor::ProgramEnd run() { return editor::runFromStart(program_); }
+  ends::ProgramEnd run() { return editor::runFromStart(program_); }
 
   const console::ScreenState& screen() const { return program_.console.screen; }
   std::vector<std::string> rows() const { return screenRows(screen()); }

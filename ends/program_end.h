@@ -8,22 +8,24 @@
 #include <source_location>
 #include <string>
 
-namespace editor {
+#include "ends/run_time_error.h"
+
+namespace ends {
 
 enum class EndKind { normal, runTimeError, breakKey, signal };
 
 struct ProgramEnd {
   EndKind kind = EndKind::normal;
-  int errorNumber = 0;        // run-time error number for EndKind::runTimeError
-  int signalNumber = 0;       // for EndKind::signal
-  std::uint16_t segment = 0;  // address of the failing step, see codeAddress
+  RunTimeError errorNumber = kNoError;  // for EndKind::runTimeError
+  int signalNumber = 0;                 // for EndKind::signal
+  std::uint16_t segment = 0;            // address of the failing step, see locate
   std::uint16_t offset = 0;
 };
 
-// Ends the program with the fatal error report of run-time error `number` (1..255).
+// Ends the program with the fatal error report of run-time error `error`.
 // `where` is the call site of the failing step; callers that fail on behalf of their
 // own caller pass their caller's location through.
-[[noreturn]] void raiseRunTimeError(int number,
+[[noreturn]] void raiseRunTimeError(RunTimeError error,
                                     std::source_location where = std::source_location::current());
 
 // The normal end: no text, no key wait.
@@ -36,12 +38,9 @@ struct ProgramEnd {
 // once the terminal is restored and the file closed.
 [[noreturn]] void endOnSignal(int signalNumber);
 
-// The message of run-time error `number`; "Unprintable error" for a number without one.
-std::string errorMessageText(int number);
-
 // The report's address of a call site: segment = 16-bit hash of the source file's base
 // name, offset = its line. Formatted "%04X:%04X".
 ProgramEnd locate(ProgramEnd end, const std::source_location& where);
 std::string formatAddress(const ProgramEnd& end);
 
-}  // namespace editor
+}  // namespace ends
