@@ -28,9 +28,10 @@ struct Console {
   bool stdoutRedirected = false;
 };
 
-// Start of the program: opens the console terminal (/dev/tty) if there is one, takes
-// W x H by the size rule, fixes both redirection flags, saves the terminal settings and
-// switches them to raw mode (no break checking). Nothing on the screen changes.
+// Start of the program: opens the console terminal (/dev/tty, else the one terminal of
+// standard input and output) if there is one, takes W x H by the size rule, fixes both
+// redirection flags, saves the terminal settings and switches them to raw mode (no
+// break checking). Nothing on the screen changes.
 void consoleStart(Console& console);
 
 // Every end: flushes redirected output; if any screen operation ran, draws the last

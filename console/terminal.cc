@@ -140,6 +140,45 @@ bool waitFor(Terminal& terminal, const ScreenState& screen, int fd, int timeoutM
   }
 }
 
+bool isOpenForReadingAndWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
+}
+
+// Standard input and output on one and the same terminal device.
+bool standardStreamsShareATerminal() {
+  unsigned long inputDevice = 0;
+  unsigned long outputDevice = 0;
+  return ::isatty(0) && ::isatty(1) && terminalDevice(0, inputDevice) &&
+         terminalDevice(1, outputDevice) && inputDevice == outputDevice;
+}
+
+// Without a controlling terminal, the terminal of both standard streams is the console.
+// A copy of a stream that is open for reading and writing serves, also where its device
+// file cannot be opened (another user's terminal after su, a namespace without it);
+// only when neither stream is, the device is opened afresh by its name. The copy is the
+// program's own descriptor, closed at the end as /dev/tty is.
+int openStandardTerminal() {
+  if (!standardStreamsShareATerminal()) return -1;
+  for (const int stream : {0, 1}) {
+    if (isOpenForReadingAndWriting(stream)) return ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  }
+  char name[256];
+  if (::ttyname_r(0, name, sizeof name) != 0) return -1;
+  // O_NOCTTY: it stays nobody's controlling terminal; O_NONBLOCK only while opening, so
+  // that a serial line without carrier cannot hang the open.
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// The controlling terminal, else the terminal of both standard streams; -1 when neither.
+int openConsoleDescriptor() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd >= 0 ? fd : openStandardTerminal();
+}
+
 }  // namespace
 
 void openClosedStandardStreams() {
@@ -154,7 +193,7 @@ void openClosedStandardStreams() {
 }
 
 void openTerminal(Terminal& terminal, int& width, int& height) {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = openConsoleDescriptor();
   if (fd >= 0) {
     openTerminalOn(terminal, fd, width, height);
     if (terminal.fd >= 0) {

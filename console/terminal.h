@@ -30,7 +30,7 @@ struct Terminal {
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   int beeps = 0;                // beeps sounded (also counted when headless)
-  bool ownsFd = false;          // opened here as /dev/tty, so closed at the end
+  bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
 };
@@ -39,7 +39,11 @@ struct Terminal {
 // shownShape is the cursor shape last set (hidden: none set, the terminal's own) and
 // cursorKnownHidden whether the cursor is known to be switched off; they are independent.
 
-// Opens /dev/tty as the console terminal; leaves `terminal` headless when there is none.
+// Opens the console terminal: the controlling terminal as /dev/tty; without one, the
+// terminal that standard input and output both are (the same device, as a descriptor of
+// its own that is no controlling terminal), so that isRedirected counts neither stream.
+// Leaves `terminal` headless when there is neither, or the two streams are not one
+// terminal.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
 // reads return at least one byte). Installs the signal handlers and ignores SIGPIPE
 // (also when headless, so that the ending signals still close the file). Returns the
@@ -96,7 +100,8 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 // The end: if `touched`, draws the last differences and puts the cursor at the model's
 // cursor (neither when `keepCursor`: a report was written after the screen), then
 // resets the colours and shows the cursor in the terminal's default shape; restores the
-// saved settings exactly, closes /dev/tty and puts back the signal dispositions.
+// saved settings exactly, closes the descriptor it opened and puts back the signal
+// dispositions.
 // The terminal is headless afterwards. Idempotent.
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 

@@ -183,6 +183,120 @@ TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
                                        "counted as console, 14: /dev/tty left open";
 }
 
+// How standard input and output are set up for a program with no controlling terminal.
+enum class Streams {
+  oneTerminalReadWrite,     // both a copy of the terminal, open for reading and writing
+  oneTerminalEachOneWay,    // the terminal opened by name, reading only and writing only
+  inputTerminalOutputPipe,  // only standard input is a terminal
+  inputPipeOutputTerminal,  // only standard output is a terminal
+  twoTerminals,             // each a terminal, but two different ones
+};
+
+std::string nameOf(int fd) {
+  char name[256];
+  return ::ttyname_r(fd, name, sizeof name) == 0 ? name : "";
+}
+
+void arrangeStreams(Streams streams, const Pty& pty, const Pty& other, const Pipe& pipe) {
+  const std::string name = nameOf(pty.slave);
+  switch (streams) {
+    case Streams::oneTerminalReadWrite:
+      dup2(pty.slave, 0);
+      dup2(pty.slave, 1);
+      break;
+    case Streams::oneTerminalEachOneWay:
+      dup2(open(name.c_str(), O_RDONLY | O_NOCTTY), 0);
+      dup2(open(name.c_str(), O_WRONLY | O_NOCTTY), 1);
+      break;
+    case Streams::inputTerminalOutputPipe:
+      dup2(pty.slave, 0);
+      dup2(pipe.write, 1);
+      break;
+    case Streams::inputPipeOutputTerminal:
+      dup2(pipe.read, 0);
+      dup2(pty.slave, 1);
+      break;
+    case Streams::twoTerminals:
+      dup2(pty.slave, 0);
+      dup2(other.slave, 1);
+      break;
+  }
+}
+
+// The console of a process without a controlling terminal whose standard streams are
+// both `pty`: raw mode, keys read and screens written through it, neither stream
+// redirected, and at the end the settings back and only its own descriptor closed.
+// Returns what went wrong, or "".
+std::string checkConsoleOnStandardStreams(const Pty& pty, const termios& original) {
+  Terminal terminal;
+  int width, height;
+  openTerminal(terminal, width, height);
+  if (terminal.fd < 0) return "headless";
+  if (terminal.fd <= 2) return "a standard stream taken as the console's own descriptor";
+  if (open("/dev/tty", O_RDWR) >= 0) return "the terminal became the controlling terminal";
+  if (isRedirected(terminal, 0) || isRedirected(terminal, 1)) return "a stream counted as redirected";
+  if ((settingsOf(pty.slave).c_lflag & (ICANON | ECHO | ISIG)) != 0) return "not in raw mode";
+  writeTerminal(terminal, "drawn");
+  if (pty.readBytes(5) != "drawn") return "bytes sent to the console did not arrive";
+  if (::write(pty.master, "\r", 1) != 1) return "could not type";
+  char key = 0;
+  if (::read(terminal.fd, &key, 1) != 1 || key != '\r') return "Enter did not arrive as 13";
+  const int opened = terminal.fd;
+  closeTerminal(terminal, ScreenState{}, false, false);
+  if (!sameSettings(settingsOf(pty.slave), original)) return "settings not restored";
+  if (fcntl(opened, F_GETFD) != -1) return "the console's descriptor left open";
+  if (fcntl(0, F_GETFD) == -1 || fcntl(1, F_GETFD) == -1) return "a standard stream closed";
+  return "";
+}
+
+// Without a controlling terminal, one terminal on both standard streams is the console;
+// anything else stays headless, with both streams counted as redirected.
+TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
+  struct Case {
+    const char* name;
+    Streams streams;
+    bool console;
+  };
+  const Case cases[] = {
+      {"one terminal, read-write", Streams::oneTerminalReadWrite, true},
+      {"one terminal, each stream one way", Streams::oneTerminalEachOneWay, true},
+      {"only input a terminal", Streams::inputTerminalOutputPipe, false},
+      {"only output a terminal", Streams::inputPipeOutputTerminal, false},
+      {"two different terminals", Streams::twoTerminals, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(80, 25);
+    Pty other(80, 25);
+    const termios original = settingsOf(pty.slave);
+    Pipe streamPipe;
+    Pipe report;
+    const int status = inChild([&] {
+      if (setsid() < 0 || open("/dev/tty", O_RDWR) >= 0) _exit(10);
+      arrangeStreams(c.streams, pty, other, streamPipe);
+      std::string failure;
+      if (c.console) {
+        failure = checkConsoleOnStandardStreams(pty, original);
+      } else {
+        Terminal terminal;
+        int width, height;
+        openTerminal(terminal, width, height);
+        if (terminal.fd >= 0) failure = "a console";
+        if (!isRedirected(terminal, 0) || !isRedirected(terminal, 1)) failure += " stream not redirected";
+        if (!sameSettings(settingsOf(pty.slave), original)) failure += " settings changed";
+        closeTerminal(terminal, ScreenState{}, false, false);
+      }
+      if (::write(report.write, failure.data(), failure.size()) < 0) _exit(11);
+    });
+    report.closeWrite();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: a controlling terminal in the child, 11: no report";
+    char text[256];
+    const ssize_t length = ::read(report.read, text, sizeof text);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(std::max<ssize_t>(length, 0))), "");
+  }
+}
+
 TEST_F(TerminalTest, WaitReadableOnAnyDescriptor) {
   Pipe pipe;
   Terminal headless;

@@ -1,6 +1,7 @@
 // The ends of the program on a real terminal (tmux) that the sessions do not reach by
-// keys: signals from outside at each place where the program waits, and the terminal
-// closing. Where the terminal survives, it must be left as it was: the same settings,
+// keys: signals from outside at each place where the program waits (a crash among them),
+// and the terminal closing; also with no controlling terminal, the pane's terminal on
+// the standard streams only. Where the terminal survives, it must be left as it was: the same settings,
 // the cursor shown where the program left it, the colours reset and the last screen
 // kept. (Q, a fatal report and Ctrl-C are judged the same way in the session tests.)
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST_F(TerminalEnds, OutsideSignalsRestoreTheTerminal) {
     const char* name;
     Place place;
     int signalNumber;
+    bool detached = false;  // no controlling terminal: the pane's terminal on the streams
   };
   const Case cases[] = {
       {"SIGTERM at the frame prompt", Place::framePrompt, SIGTERM},
@@ -89,15 +91,25 @@ TEST_F(TerminalEnds, OutsideSignalsRestoreTheTerminal) {
       {"SIGQUIT at an edit prompt", Place::editPrompt, SIGQUIT},
       {"SIGTERM while a fatal report waits for its key", Place::reportKeyWait, SIGTERM},
       {"SIGTERM while the break waits for its key", Place::breakKeyWait, SIGTERM},
+      {"SIGSEGV, a crash, at the command keys", Place::commandKeys, SIGSEGV},
+      {"detached: SIGTERM at the frame prompt", Place::framePrompt, SIGTERM, true},
+      {"detached: SIGHUP at the command keys", Place::commandKeys, SIGHUP, true},
+      {"detached: SIGINT at an edit prompt", Place::editPrompt, SIGINT, true},
+      {"detached: SIGQUIT while the break waits", Place::breakKeyWait, SIGQUIT, true},
+      {"detached: SIGTERM while a fatal report waits", Place::reportKeyWait, SIGTERM, true},
+      {"detached: SIGSEGV, a crash, at an edit prompt", Place::editPrompt, SIGSEGV, true},
   };
   const std::string original = frameFileBytes(1, kFrames);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TerminalRun run(original);
+    TerminalRunOptions options;
+    options.withoutControllingTerminal = c.detached;
+    TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
     TmuxSession& tmux = run.tmux();
     const Reached at = reach(tmux, c.place);
     if (::testing::Test::HasFailure()) return;
+    EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
     const std::vector<std::string> last = tmux.screen();
     ASSERT_TRUE(run.signal(c.signalNumber));
     ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
@@ -125,23 +137,28 @@ TEST_F(TerminalEnds, ClosedTerminalEndsTheProgram) {
     const char* name;
     Place place;
     const char* command;
+    bool detached = false;  // no controlling terminal, so no SIGHUP: the read sees the end
   };
   const Case cases[] = {
       {"pane closed at the command keys", Place::commandKeys, "kill-pane"},
       {"pane closed at an edit prompt", Place::editPrompt, "kill-pane"},
       {"session closed at the frame prompt", Place::framePrompt, "kill-session"},
       {"pane closed while a fatal report waits", Place::reportKeyWait, "kill-pane"},
+      {"detached: pane closed at the command keys", Place::commandKeys, "kill-pane", true},
+      {"detached: pane closed at an edit prompt", Place::editPrompt, "kill-pane", true},
   };
   const std::string original = frameFileBytes(1, kFrames);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TerminalRunOptions options;
     options.survivesHangup = true;
+    options.withoutControllingTerminal = c.detached;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
     TmuxSession& tmux = run.tmux();
     reach(tmux, c.place);
     if (::testing::Test::HasFailure()) return;
+    EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
     const pid_t pid = run.pid();
     ASSERT_GT(pid, 0);
     tmux.tmux({c.command, "-t", kTarget});

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ struct TerminalRunOptions {
   bool survivesHangup = false;  // the shell ignores SIGHUP, so it records the status
                                 // after the terminal is gone
   bool inputFromPipe = false;   // standard input is a pipe that stays open (writeInput)
+  bool withoutControllingTerminal = false;  // started by setsid -w: a session of its own,
+                                            // with the pane's terminal on its streams only
 };
 
 class TerminalRun {
@@ -77,6 +80,14 @@ class TerminalRun {
 
   // The program's process id once it has started, 0 before.
   pid_t pid() const { return static_cast<pid_t>(std::atoi(readFile(dir_.file("pid")).c_str())); }
+  // True while the running program has a controlling terminal (its tty in /proc).
+  bool hasControllingTerminal() const {
+    const std::string stat = readFile("/proc/" + std::to_string(pid()) + "/stat");
+    const std::size_t fields = stat.rfind(')');  // after the command name, which may hold blanks
+    int tty = 0;  // after the state, the parent, the process group and the session
+    return fields != std::string::npos &&
+           std::sscanf(stat.c_str() + fields + 1, " %*c %*d %*d %*d %d", &tty) == 1 && tty != 0;
+  }
   // Sends a signal to the program, by its own process id, while it runs.
   bool signal(int signalNumber) const {
     const pid_t id = pid();
@@ -116,8 +127,11 @@ class TerminalRun {
     // A pipe opened for reading and writing never reports its end: input that stays open.
     if (options_.inputFromPipe) s += "mkfifo keys; exec 4<>keys; ";
     s += "stty -g > before; ";
+    // The inner shell leads no process group, so setsid needs no fork: the recorded
+    // process id stays the program's.
     s += "/bin/sh -c 'exec 2>&3 3>&-; echo $$ > pid.new && mv pid.new pid && "
-         "exec \"$0\" data.frm' " +
+         "exec " + std::string(options_.withoutControllingTerminal ? "setsid -w " : "") +
+         "\"$0\" data.frm' " +
          shellQuote(CUEPATCH_BINARY) + (options_.inputFromPipe ? " <&4" : "") + "; ";
     s += "echo $? > status.new; mv status.new status; ";
     if (options_.survivesHangup) return s;  // no terminal left to record or to show

@@ -145,6 +145,56 @@ TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
   EXPECT_EQ(run.fileBytes(), bytes);
 }
 
+// Started with no controlling terminal on the pane's terminal (setsid -w): that terminal
+// is the console, in raw mode, with the screens, keys and cursor shapes as on /dev/tty.
+TEST_F(TerminalSession, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
+  const std::string original = frameFileBytes(3, kFrames);
+  TerminalRunOptions options;
+  options.withoutControllingTerminal = true;
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_FALSE(run.hasControllingTerminal());
+  expectSummaryColours(tmux, 0);
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
+  EXPECT_TRUE(run.waitForOutput("\x1b[4 q").has_value()) << "overwrite mode: underline";
+
+  EXPECT_TRUE(chooseFrameInPane(tmux, "2")) << "Enter arrives as 13\n" << tmux.dump();
+  screen = summaryScreen("DATA.FRM", 3, "2");
+  putFrameView(screen, " 2", kFrames[1]);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_TRUE(cursorBecomes(tmux, "hidden 22,1"));
+
+  tmux.sendText("v");
+  tmux.sendText("7");
+  tmux.sendKeys({"IC"});  // a key sent as an escape sequence, decoded
+  ASSERT_TRUE(run.waitForOutput("\x1b[2 q").has_value()) << "insert mode: block";
+  tmux.sendText("7");
+  screen[22] = "Enter Volume? 77";
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
+  tmux.sendKeys({"Enter"});
+  CueFields after = kFrames[1];
+  after.volume = 77;
+  putFrameView(screen, " 2", after);
+  ASSERT_TRUE(screenBecomes(tmux, screen));
+  std::string bytes = original;
+  bytes[recordOffset(2) + 9] = 77;
+  EXPECT_EQ(run.fileBytes(), bytes);
+
+  tmux.sendText("Q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  std::vector<std::string> quit(25);
+  quit[1] = kBanner;
+  quit[3] = kEndMarker;
+  EXPECT_TRUE(screenBecomes(tmux, quit));
+  expectTerminalRestored(run, 4, 1);
+  EXPECT_EQ(run.fileBytes(), bytes);
+}
+
 // Keys typed ahead of the screens, all in one write, act in order.
 TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
   const std::string original = frameFileBytes(3, kFrames);
@@ -215,27 +265,34 @@ bool endsAfterKeys(const TerminalRun& run) {
   });
 }
 
+// Also with no controlling terminal (detached), the pane's terminal on the streams only.
 TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
   const std::string original = frameFileBytes(3, kFrames);
-  TerminalRun run(original);
-  ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
-  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  tmux.sendText("-1");
-  tmux.sendKeys({"Enter"});
-  // Rows 11 and 12 are drawn before the Sound read fails; the report follows at the
-  // cursor, row 14.
-  ASSERT_TRUE(showsReport(tmux, 15, "Bad record number")) << tmux.dump();
-  EXPECT_EQ(tmux.row(11), kRule);
-  EXPECT_EQ(tmux.row(12), " FRAME #-1");
-  EXPECT_EQ(tmux.row(14), "");
-  EXPECT_FALSE(run.ended()) << "the report waits for a key";
-  ASSERT_TRUE(endsAfterKeys(run));
-  ASSERT_TRUE(run.waitForEnd());
-  EXPECT_EQ(run.status(), 0);
-  EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
-  expectTerminalRestored(run, 18, 1);
-  EXPECT_EQ(run.fileBytes(), original);
+  for (const bool detached : {false, true}) {
+    SCOPED_TRACE(detached ? "detached" : "on the controlling terminal");
+    TerminalRunOptions options;
+    options.withoutControllingTerminal = detached;
+    TerminalRun run(original, options);
+    ASSERT_EQ(run.startError(), "");
+    TmuxSession& tmux = run.tmux();
+    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+    tmux.sendText("-1");
+    tmux.sendKeys({"Enter"});
+    // Rows 11 and 12 are drawn before the Sound read fails; the report follows at the
+    // cursor, row 14.
+    ASSERT_TRUE(showsReport(tmux, 15, "Bad record number")) << tmux.dump();
+    EXPECT_EQ(tmux.row(11), kRule);
+    EXPECT_EQ(tmux.row(12), " FRAME #-1");
+    EXPECT_EQ(tmux.row(14), "");
+    EXPECT_FALSE(run.ended()) << "the report waits for a key";
+    EXPECT_EQ(run.hasControllingTerminal(), !detached);
+    ASSERT_TRUE(endsAfterKeys(run));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.status(), 0);
+    EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
+    expectTerminalRestored(run, 18, 1);
+    EXPECT_EQ(run.fileBytes(), original);
+  }
 }
 
 TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
@@ -245,14 +302,18 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
     std::vector<std::string> before;  // keys up to the prompt, as literal texts
     int row;
     std::string prompt;
+    bool detached = false;  // no controlling terminal, the pane's terminal on the streams
   };
   const Case cases[] = {
       {"frame prompt", {}, 7, kFramePrompt},
       {"edit prompt", {"1", "\r", "v"}, 23, "Enter Volume? "},
+      {"detached: edit prompt", {"1", "\r", "v"}, 23, "Enter Volume? ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TerminalRun run(original);
+    TerminalRunOptions options;
+    options.withoutControllingTerminal = c.detached;
+    TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
     TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
@@ -271,6 +332,7 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
     ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12*Break*")) << tmux.dump();
     ASSERT_TRUE(tmux.waitForRow(c.row + 1, "Hit any key to return to system")) << tmux.dump();
     EXPECT_FALSE(run.ended());
+    EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
     ASSERT_TRUE(endsAfterKeys(run));
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.status(), 0);
