@@ -1,10 +1,7 @@
 // The key decoder's fuzz checks over the checked-in seed corpus, at every cut.
-#define LLVMFuzzerTestOneInput keyDecoderFuzzOne
-#include "console/key_decoder_fuzz.cc"
-#undef LLVMFuzzerTestOneInput
-
 #include <gtest/gtest.h>
 
+#include "console/key_decoder_fuzz_check.h"
 #include "tests/corpus_seeds.h"
 
 namespace {
@@ -17,7 +14,7 @@ TEST(KeyDecoderCorpus, EverySeedDecodesAlikeAtEveryCut) {
     // The first byte picks the cut: try them all.
     for (std::size_t cut = 0; cut < seed.bytes.size(); ++cut) {
       seed.bytes[0] = static_cast<std::uint8_t>(cut);
-      EXPECT_EQ(keyDecoderFault(seed.bytes.data(), seed.bytes.size()), "")
+      EXPECT_EQ(fuzz_checks::keyDecoderFault(seed.bytes.data(), seed.bytes.size()), "")
           << seed.name << " cut " << cut;
     }
   }

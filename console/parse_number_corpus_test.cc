@@ -1,10 +1,7 @@
 // parseNumber's fuzz checks over the checked-in seed corpus.
-#define LLVMFuzzerTestOneInput parseNumberFuzzOne
-#include "console/parse_number_fuzz.cc"
-#undef LLVMFuzzerTestOneInput
-
 #include <gtest/gtest.h>
 
+#include "console/parse_number_fuzz_check.h"
 #include "tests/corpus_seeds.h"
 
 namespace {
@@ -13,7 +10,7 @@ TEST(ParseNumberCorpus, EverySeedParsesConsistently) {
   const auto seeds = testing_support::corpusSeeds("parse_number");
   ASSERT_FALSE(seeds.empty());
   for (const auto& seed : seeds) {
-    EXPECT_EQ(parseNumberFault(seed.bytes.data(), seed.bytes.size()), "") << seed.name;
+    EXPECT_EQ(fuzz_checks::parseNumberFault(seed.bytes.data(), seed.bytes.size()), "") << seed.name;
   }
 }
 

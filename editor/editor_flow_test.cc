@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keyboard_state.h"
+#include "tests/expected_screens.h"
 #include "tests/flow_session.h"
 #include "tests/transcript.h"
 
@@ -12,55 +13,32 @@ namespace {
 using testing_support::CueFields;
 using testing_support::FlowSession;
 using testing_support::frameFileBytes;
-
-const std::string kRule =
-    " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -";
-const std::string kMenu1 = " Hit key:  [S] sound   [V] volume   [P] priority   [I] id   [T] type";
-const std::string kMenu2 = "           [N] new     [Q] quit";
-const std::string kTitle = "                         CUEPATCH 1.2b by DOR/KAVUS 2017";
+using testing_support::kBanner;
+using testing_support::kRule;
+using testing_support::putFrameView;
+using testing_support::summaryScreen;
 
 const std::vector<CueFields> kTwoFrames = {{100, 200, 10, 1, 2}, {-5, 128, 20, 2, 7}};
-
-std::vector<std::string> summaryRows(const FlowSession& s, const std::string& count) {
-  return {kTitle, "", "            File: " + s.shownName(), "",
-          "            Total number of frames: " + count, ""};
-}
 
 // Runs until the session waits at the key loop with no scripted key left.
 void runToKeyLoop(FlowSession& session) {
   EXPECT_THROW(session.run(), console::KeyScriptExhausted);
 }
 
-std::vector<std::string> frameViewRows(const std::string& frame, const CueFields& f) {
-  auto value = [](int v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v); };
-  return {"",
-          kRule,
-          " FRAME #" + frame,
-          "",
-          "        Sound : " + value(f.sound),
-          "       Volume : " + value(f.volume),
-          "     Priority : " + value(f.priority),
-          "           ID : " + value(f.id),
-          "         Type : " + value(f.type),
-          "",
-          kMenu1,
-          kMenu2};
-}
-
-std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
+// The summary with `typed` at the frame prompt and the frame view of `f` below it.
+std::vector<std::string> frameViewScreen(const FlowSession& session, int count,
+                                         const std::string& typed, const std::string& shown,
+                                         const CueFields& f) {
+  std::vector<std::string> rows = summaryScreen(session.shownName(), count, typed);
+  putFrameView(rows, shown, f);
+  return rows;
 }
 
 TEST(EditorFlow, FrameViewOfFrameOneWithItsColours) {
   FlowSession session(frameFileBytes(2, kTwoFrames));
   session.type("1\r");
   runToKeyLoop(session);
-  const auto expected = concat({summaryRows(session, "2"),
-                                {" Edit which frame ? 1", "", "", }, frameViewRows(" 1", kTwoFrames[0]),
-                                {"", "", "", ""}});
-  EXPECT_EQ(session.rows(), expected);
+  EXPECT_EQ(session.rows(), frameViewScreen(session, 2, "1", " 1", kTwoFrames[0]));
   EXPECT_EQ(session.colours(1), std::string(80, 'R'));
   const std::size_t nameEnd = 18 + session.shownName().size();
   EXPECT_EQ(session.colours(3), std::string(18, '.') + std::string(nameEnd - 18, 'Y') +
@@ -100,9 +78,7 @@ TEST(EditorFlow, FieldsOfUnusualFrameNumbers) {
     runToKeyLoop(session);
     const CueFields f = testing_support::cueFieldsAt(bytes, c.positions[0], c.positions[1],
                                                      c.positions[2], c.positions[3], c.positions[4]);
-    const auto rows = session.rows();
-    const auto view = frameViewRows(c.shown, f);
-    EXPECT_EQ(std::vector<std::string>(rows.begin() + 9, rows.begin() + 21), view);
+    EXPECT_EQ(session.rows(), frameViewScreen(session, 3, c.typed, c.shown, f));
   }
 }
 
@@ -126,12 +102,11 @@ TEST(EditorFlow, RefusedLinesAskAgainOnNewRows) {
   FlowSession shown(frameFileBytes(2, kTwoFrames));
   shown.type("x\r1E39\r7%%\r");
   EXPECT_THROW(shown.run(), console::KeyScriptExhausted);
-  const auto expected = concat({summaryRows(shown, "2"),
-                                {" Edit which frame ? x", "", "Redo from start",
-                                 " Edit which frame ? 1E39", "", "Overflow", "Redo from start",
-                                 " Edit which frame ? 7%%", "", "Redo from start",
-                                 " Edit which frame ?"},
-                                std::vector<std::string>(8, "")});
+  std::vector<std::string> expected = summaryScreen(shown.shownName(), 2, "x");
+  const std::vector<std::string> asked = {
+      "",  "Redo from start", " Edit which frame ? 1E39", "", "Overflow", "Redo from start",
+      " Edit which frame ? 7%%", "", "Redo from start", " Edit which frame ?"};
+  std::copy(asked.begin(), asked.end(), expected.begin() + 7);
   EXPECT_EQ(shown.rows(), expected);
   EXPECT_EQ(shown.screen().row, 17);
   EXPECT_EQ(shown.screen().column, 21);
@@ -148,9 +123,7 @@ TEST(EditorFlow, NumberAboveTheCountDrawsTheSummaryAgainWithTheCountReadAgain) {
   FlowSession above(frameFileBytes(2, kTwoFrames));
   above.type("2.5\r");
   EXPECT_THROW(above.run(), console::KeyScriptExhausted);
-  const auto expected =
-      concat({summaryRows(above, "2"), {" Edit which frame ?"}, std::vector<std::string>(18, "")});
-  EXPECT_EQ(above.rows(), expected);
+  EXPECT_EQ(above.rows(), summaryScreen(above.shownName(), 2));
 }
 
 TEST(EditorFlow, ZeroAndMinusZeroQuit) {
@@ -160,7 +133,8 @@ TEST(EditorFlow, ZeroAndMinusZeroQuit) {
     session.type(typed);
     const ends::ProgramEnd end = session.run();
     EXPECT_EQ(end.kind, ends::EndKind::normal);
-    const auto expected = concat({{"", " D O R / K A V U S   2 0 1 7"}, std::vector<std::string>(23, "")});
+    std::vector<std::string> expected(25);
+    expected[1] = kBanner;
     EXPECT_EQ(session.rows(), expected);
     EXPECT_EQ(session.screen().row, 4);
   }

@@ -1,11 +1,8 @@
 // The session fuzz checks over the checked-in seed corpus: twin runs on every seed, and
 // the model of the flow on those with plain keys.
-#define LLVMFuzzerTestOneInput sessionFuzzOne
-#include "editor/session_fuzz.cc"
-#undef LLVMFuzzerTestOneInput
-
 #include <gtest/gtest.h>
 
+#include "editor/session_fuzz_check.h"
 #include "tests/corpus_seeds.h"
 
 namespace {
@@ -14,7 +11,7 @@ TEST(SessionCorpus, EverySeedRunsAsTheTwinsAndTheModelSay) {
   const auto seeds = testing_support::corpusSeeds("session");
   ASSERT_FALSE(seeds.empty());
   for (const auto& seed : seeds) {
-    EXPECT_EQ(sessionFault(seed.bytes.data(), seed.bytes.size()), "") << seed.name;
+    EXPECT_EQ(fuzz_checks::sessionFault(seed.bytes.data(), seed.bytes.size()), "") << seed.name;
   }
 }
 
