@@ -38,12 +38,16 @@ struct Case {
   Keys keys;
 };
 
+// A case prints as its label. The cases keep their index as their name, and ctest's
+// test list shows each by what it prints instead: the label, short.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 
-TEST_P(KeyDecoderTable, WholeAndByteByByteGiveTheKeys) {
+// The bytes fed at once and one at a time give the same keys.
+TEST_P(KeyDecoderTable, WholeOrByteByByte) {
   const Case& c = GetParam();
+  SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.bytes));
   EXPECT_EQ(decodeWhole(c.bytes), c.keys);
   EXPECT_EQ(decodeByteByByte(c.bytes), c.keys);
 }
@@ -82,8 +86,7 @@ const Case kXterm[] = {
     {"OldXtermCtrlF1", "\x1bO5P", {ext(0x5E)}},
     {"ShiftTab", "\x1b[Z", {ext(0x0F)}},
 };
-INSTANTIATE_TEST_SUITE_P(Xterm, KeyDecoderTable, testing::ValuesIn(kXterm),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Xterm, KeyDecoderTable, testing::ValuesIn(kXterm));
 
 const Case kVt220[] = {
     {"Home", "\x1b[1~", {ext(kHome)}},
@@ -98,8 +101,7 @@ const Case kVt220[] = {
     {"CtrlHome", "\x1b[1;5~", {ext(kCtrlHome)}},
     {"CtrlEnd", "\x1b[4;5~", {ext(kCtrlEnd)}},
 };
-INSTANTIATE_TEST_SUITE_P(Vt220, KeyDecoderTable, testing::ValuesIn(kVt220),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vt220, KeyDecoderTable, testing::ValuesIn(kVt220));
 
 const Case kRxvt[] = {
     {"Home", "\x1b[7~", {ext(kHome)}},
@@ -123,8 +125,7 @@ const Case kRxvt[] = {
     {"CtrlUpHasNoScanCode", "\x1bOa", {}},
     {"ShiftUpHasNoScanCode", "\x1b[a", {}},
 };
-INSTANTIATE_TEST_SUITE_P(Rxvt, KeyDecoderTable, testing::ValuesIn(kRxvt),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rxvt, KeyDecoderTable, testing::ValuesIn(kRxvt));
 
 const Case kLinuxConsole[] = {
     {"F1", "\x1b[[A", {ext(0x3B)}},
@@ -137,8 +138,7 @@ const Case kLinuxConsole[] = {
     {"End", "\x1b[4~", {ext(kEnd)}},
     {"UnknownBracketForm", "\x1b[[Zk", {ch('k')}},
 };
-INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoderTable, testing::ValuesIn(kLinuxConsole),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoderTable, testing::ValuesIn(kLinuxConsole));
 
 const Case kBytes[] = {
     {"Letter", "a", {ch('a')}},
@@ -153,8 +153,7 @@ const Case kBytes[] = {
     {"CtrlBackslash", "\x1c", {ch(28)}},
     {"Mixed", "ab\x1b[Acd", {ch('a'), ch('b'), ext(kUp), ch('c'), ch('d')}},
 };
-INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, testing::ValuesIn(kBytes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, testing::ValuesIn(kBytes));
 
 const Case kAlt[] = {
     {"AltX", "\x1bx", {ext(0x2D)}},
@@ -179,8 +178,7 @@ const Case kAlt[] = {
     {"EscBracketAfterQuiet", "\x1b[", {ch(27), ch('[')}},
     {"UnfinishedSequenceDropped", "\x1b[1;", {}},
 };
-INSTANTIATE_TEST_SUITE_P(Alt, KeyDecoderTable, testing::ValuesIn(kAlt),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Alt, KeyDecoderTable, testing::ValuesIn(kAlt));
 
 const Case kUtf8[] = {
     {"EAcute", "\xc3\xa9", {ch(0x82)}},
@@ -197,8 +195,7 @@ const Case kUtf8[] = {
     {"TruncatedDroppedAfterQuiet", "\xe2\x94", {}},
     {"EscInsideCharacter", "\xc3\x1bx", {ext(0x2D)}},
 };
-INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoderTable, testing::ValuesIn(kUtf8),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoderTable, testing::ValuesIn(kUtf8));
 
 // Each is followed by k: the sequence goes whole and nothing of it leaks as a key.
 const Case kDropped[] = {
@@ -219,8 +216,7 @@ const Case kDropped[] = {
     {"BrokenByControl", "\x1b[12\rk", {ch(13), ch('k')}},
     {"BrokenByEscape", "\x1b[12\x1b[Bk", {ext(kDown), ch('k')}},
 };
-INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderTable, testing::ValuesIn(kDropped),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderTable, testing::ValuesIn(kDropped));
 
 // F1 to F12 with each modifier, in xterm's forms and the rxvt ones. The expected codes
 // come from the PC keyboard's ranges, not from a list.

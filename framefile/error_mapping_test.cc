@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace framefile {
 namespace {
@@ -97,14 +99,17 @@ const MappingCase kMappingCases[] = {
     {Operation::sync, EBADF, kFile, 75},
 };
 
-class ErrorMapping : public ::testing::TestWithParam<MappingCase> {};
+// Each case is named by its index in the table; a failure message gives its text.
+class ErrorMapping : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ErrorMapping, GivesTheRunTimeError) {
-  const MappingCase& c = GetParam();
+  const MappingCase& c = kMappingCases[GetParam()];
+  SCOPED_TRACE(::testing::Message() << c);
   EXPECT_EQ(runTimeErrorFor(c.operation, c.err, c.characterDevice), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ErrorMapping, ::testing::ValuesIn(kMappingCases));
+INSTANTIATE_TEST_SUITE_P(Table, ErrorMapping,
+                         ::testing::Range<std::size_t>(0, std::size(kMappingCases)));
 
 }  // namespace
 }  // namespace framefile

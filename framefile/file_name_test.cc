@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct NameCase {
   std::vector<std::string> components;
 };
 
+// The case as a failure message shows it, control bytes escaped.
 std::ostream& operator<<(std::ostream& out, const NameCase& c) {
-  return out << '"' << c.typed << "\" in \"" << c.currentDirectory << '"';
+  return out << ::testing::PrintToString(c.typed) << " in "
+             << ::testing::PrintToString(c.currentDirectory);
 }
 
 // Nine components of twelve characters ("abcdefgh.ijk") after "C:": 2 + 9 * 13 = 119.
@@ -173,10 +176,12 @@ const std::vector<NameCase> kNameCases = {
      plus(nineLongShortForms(), "abcd.efg")},
 };
 
-class NameRules : public ::testing::TestWithParam<NameCase> {};
+// Each case is named by its index in the table; a failure message gives its text.
+class NameRules : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(NameRules, ResolveOrFail) {
-  const NameCase& c = GetParam();
+  const NameCase& c = kNameCases[GetParam()];
+  SCOPED_TRACE(::testing::Message() << c);
   const ResolvedName resolved = resolveFileName(c.typed, c.currentDirectory);
   EXPECT_EQ(resolved.errorNumber, c.errorNumber);
   if (c.errorNumber == 0) {
@@ -186,7 +191,7 @@ TEST_P(NameRules, ResolveOrFail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases));
+INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::Range<std::size_t>(0, kNameCases.size()));
 
 TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
   const ResolvedName resolved =

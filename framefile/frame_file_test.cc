@@ -205,7 +205,9 @@ TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
 }
 
 // The fallbacks and refusals that file modes cause. Each step returns its own code, so
-// a failure in the unprivileged child tells which step it was.
+// a failure in the unprivileged child tells which step it was. As root the steps run
+// as another user, otherwise as the owner of the files, so every mode gives its owner
+// the same bits as everyone else: each refusal holds for either.
 TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
@@ -219,7 +221,7 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   std::filesystem::create_directory(dir / "unlisted");
   writeFile(dir / "unlisted/Data.frm", content);
   ASSERT_EQ(chmod((dir / "unlisted/Data.frm").c_str(), 0666), 0);
-  ASSERT_EQ(chmod((dir / "unlisted").c_str(), 0311), 0);
+  ASSERT_EQ(chmod((dir / "unlisted").c_str(), 0111), 0);
 
   const int failedStep = runUnprivileged([&]() -> int {
     unsigned char byte = 'Z';
@@ -244,6 +246,8 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   });
   if (failedStep < 0) GTEST_SKIP() << "could not run without root's privileges";
   EXPECT_EQ(failedStep, 0);
+  // Read back with read permission: only root reads a file of mode 0222.
+  ASSERT_EQ(chmod((dir / "wo.frm").c_str(), 0644), 0);
   Bytes written = content;
   written[0] = 'Z';
   EXPECT_EQ(readFile(dir / "wo.frm"), written);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "framefile/test_support.h"
 
 namespace framefile {
@@ -18,7 +22,11 @@ struct MatchCase {
   std::string expected;  // empty: no entry matches
 };
 
-std::ostream& operator<<(std::ostream& out, const MatchCase& c) { return out << c.typed; }
+std::ostream& operator<<(std::ostream& out, const MatchCase& c) {
+  out << ::testing::PrintToString(c.typed) << " among";
+  for (const std::string& entry : c.entries) out << ' ' << ::testing::PrintToString(entry);
+  return out;
+}
 
 const std::vector<MatchCase> kMatchCases = {
     // The exact spelling wins over every other.
@@ -40,16 +48,19 @@ const std::vector<MatchCase> kMatchCases = {
     {{}, "data.frm", ""},
 };
 
-class MatchingEntry : public ::testing::TestWithParam<MatchCase> {};
+// Each case is named by its index in the table; a failure message gives its text.
+class MatchingEntry : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(MatchingEntry, FindsTheEntryThatTheTypedNameMeans) {
-  const MatchCase& c = GetParam();
+  const MatchCase& c = kMatchCases[GetParam()];
+  SCOPED_TRACE(::testing::Message() << c);
   const std::optional<std::string> shortName = shortForm(c.typed);
   ASSERT_TRUE(shortName.has_value());
   EXPECT_EQ(matchingEntry(c.entries, c.typed, shortName.value_or("")), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MatchingEntry, ::testing::ValuesIn(kMatchCases));
+INSTANTIATE_TEST_SUITE_P(Table, MatchingEntry,
+                         ::testing::Range<std::size_t>(0, kMatchCases.size()));
 
 HostPath lookUp(const std::string& typed, const std::string& currentDirectory) {
   const ResolvedName resolved = resolveFileName(typed, currentDirectory);

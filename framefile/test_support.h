@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ends/program_end.h"
+#include "tests/temp_dir.h"
 
 namespace framefile::testing {
 
@@ -33,8 +34,9 @@ int runTimeErrorOf(Action&& action) {
   return 0;
 }
 
-// A fresh directory under /tmp, removed with everything in it. Its name is eight
-// characters with no dot, so that it passes the name rules as typed.
+// A fresh directory under /tmp, removed with everything in it, also folders that a
+// test locked. Its name is eight characters with no dot, so that it passes the name
+// rules as typed.
 struct TempDir {
   std::string path;
   TempDir() {
@@ -42,10 +44,7 @@ struct TempDir {
     if (mkdtemp(name) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     path = name;
   }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  ~TempDir() { testing_support::removeTree(path); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   std::string operator/(const std::string& name) const { return path + "/" + name; }

@@ -169,13 +169,9 @@ TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
   runKeyCases(cases, GetParam());
 }
 
+// Named by index; ctest's test list shows each by its TERM instead.
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
-                         ::testing::Values("tmux-256color", "screen", "linux"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         ::testing::Values("tmux-256color", "screen", "linux"));
 
 class TerminalSequences : public ::testing::Test {
  protected:

@@ -1,22 +1,23 @@
 // A private tmux server with one detached session, for tests that run a program on a
 // real terminal: keys go in through send-keys, the screen comes out through
-// capture-pane. Each session has a socket name of its own (tests run in parallel), and
-// its server is killed when the session object goes.
+// capture-pane. Each session has a socket of its own in a temporary directory (tests
+// run in parallel, and tmux's default socket folder /tmp/tmux-<uid> would stay behind),
+// and its server is killed and the directory removed when the session object goes.
 #pragma once
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/temp_dir.h"
 
 namespace testing_support {
 
@@ -103,7 +104,7 @@ class TmuxSession {
   // Starts the server and a detached session of the given size whose one pane runs
   // `shellCommand`. Bells are counted in the user option @bells.
   TmuxSession(const TmuxOptions& options, const std::string& shellCommand)
-      : socket_(uniqueSocketName()) {
+      : socket_(socketDir_.file("tmux")) {
     std::vector<std::string> start = {"start-server", ";",
                                       "set", "-g", "default-terminal", options.term, ";",
                                       "set", "-g", "history-limit", "0", ";",
@@ -122,7 +123,6 @@ class TmuxSession {
     }
     const CommandOutput started = tmux(start);
     startError_ = started.status == 0 ? "" : "tmux did not start: " + started.output;
-    if (started.status == 0) socketPath_ = display("#{socket_path}");
   }
   ~TmuxSession() { killServer(); }
   TmuxSession(const TmuxSession&) = delete;
@@ -132,7 +132,7 @@ class TmuxSession {
   const std::string& startError() const { return startError_; }
 
   CommandOutput tmux(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> command = {"tmux", "-u", "-S", socket_, "-f", "/dev/null"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runCommand(command);
   }
@@ -214,25 +214,17 @@ class TmuxSession {
     return out;
   }
 
-  // Ends the server and everything in its panes; tmux leaves its socket file behind.
+  // Ends the server and everything in its panes; tmux leaves its socket file behind,
+  // which goes with the directory.
   void killServer() {
     if (killed_) return;
     killed_ = true;
     tmux({"kill-server"});
-    if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
   }
 
  private:
-  static std::string uniqueSocketName() {
-    static std::atomic<int> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return "cuepatch-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(now.tv_nsec);
-  }
-
+  TempDir socketDir_;
   std::string socket_;
-  std::string socketPath_;
   std::string startError_;
   bool killed_ = false;
 };
