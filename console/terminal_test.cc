@@ -324,10 +324,8 @@ TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   pty.readOutput();
   pty.resize(80, 24);
   const auto before = terminal.bytesSent;
-  std::thread sender(sendSoon, SIGWINCH);
-  const bool readable = waitReadable(terminal, screen, pty.slave, 400);
-  sender.join();
-  EXPECT_FALSE(readable);
+  raise(SIGWINCH);  // waiting in the signal pipe when the wait starts
+  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 400)) << "no key came";
   EXPECT_EQ(terminal.rows, 24);
   EXPECT_EQ(screen.height, 25) << "the model keeps its size";
   const std::string redraw = sentSince(before);
@@ -340,9 +338,9 @@ TEST_F(TerminalTest, HeldTerminalIsNotDrawnOverAfterAResize) {
   screen.at(2, 2).code = 'R';
   pty.resize(90, 30);
   const auto before = terminal.bytesSent;
-  std::thread sender(sendSoon, SIGWINCH);
-  waitReadable(terminal, screen, pty.slave, 400);
-  sender.join();
+  raise(SIGWINCH);
+  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 400));
+  EXPECT_EQ(terminal.rows, 30) << "the wait took the resize";
   syncTerminal(terminal, screen);
   EXPECT_EQ(sentSince(before), "") << "the report would be erased";
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace console::testing {
 
@@ -38,18 +39,22 @@ struct Pty {
     ::ioctl(master, TIOCSWINSZ, &size);
   }
 
-  // Reads what arrives on the master side until `quietMs` pass without a byte (the
-  // kernel may hand the slave's output over a little later than the write returns).
-  std::string readOutput(int quietMs = 50) const {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-      pollfd entry{master, POLLIN, 0};
-      if (::poll(&entry, 1, quietMs) <= 0) return bytes;
-      const ssize_t count = ::read(master, buffer, sizeof buffer);
-      if (count <= 0) return bytes;
-      bytes.append(buffer, static_cast<std::size_t>(count));
+  // Everything that the slave side has sent so far. A marker written to the slave after
+  // it takes the same queue, so reading up to the marker reads exactly what came before.
+  std::string readOutput() const {
+    static constexpr std::string_view kMarker = "<end of output>";
+    if (::write(slave, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
+      return "(the marker could not be written)";
     }
+    std::string bytes;
+    while (bytes.size() < kMarker.size() ||
+           std::string_view(bytes).substr(bytes.size() - kMarker.size()) != kMarker) {
+      const std::string more = readBytes(1);
+      if (more.empty()) return bytes + "(no marker)";
+      bytes += more;
+    }
+    bytes.resize(bytes.size() - kMarker.size());
+    return bytes;
   }
 
   // Reads exactly `count` bytes, or what has come within two seconds.

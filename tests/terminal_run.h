@@ -75,6 +75,15 @@ class TerminalRun {
       return ended() && (options_.survivesHangup || !readFile(dir_.file("after")).empty());
     });
   }
+  // Answers "Hit any key to return to system" until the program ends: the wait drops
+  // keys typed during its pause, so one key sent once may not count.
+  bool answerUntilEnd() {
+    return pollUntil([&] {
+      if (ended()) return true;
+      tmux().sendText("x");
+      return pollUntil([&] { return ended(); }, std::chrono::milliseconds(300));
+    });
+  }
   std::string settingsBefore() const { return readFile(dir_.file("before")); }
   std::string settingsAfter() const { return readFile(dir_.file("after")); }
 

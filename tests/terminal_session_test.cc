@@ -255,16 +255,6 @@ bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   });
 }
 
-// Sends a key now and then until the program ends: the wait drops keys typed in the
-// moment the prompt appears, so the first one may not count.
-bool endsAfterKeys(const TerminalRun& run) {
-  return pollUntil([&] {
-    if (run.ended()) return true;
-    run.tmux().sendText("x");
-    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
-  });
-}
-
 // Also with no controlling terminal (detached), the pane's terminal on the streams only.
 TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
   const std::string original = frameFileBytes(3, kFrames);
@@ -286,7 +276,7 @@ TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
     EXPECT_EQ(tmux.row(14), "");
     EXPECT_FALSE(run.ended()) << "the report waits for a key";
     EXPECT_EQ(run.hasControllingTerminal(), !detached);
-    ASSERT_TRUE(endsAfterKeys(run));
+    ASSERT_TRUE(run.answerUntilEnd());
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.status(), 0);
     EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
@@ -333,7 +323,7 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
     ASSERT_TRUE(tmux.waitForRow(c.row + 1, "Hit any key to return to system")) << tmux.dump();
     EXPECT_FALSE(run.ended());
     EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
-    ASSERT_TRUE(endsAfterKeys(run));
+    ASSERT_TRUE(run.answerUntilEnd());
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.status(), 0);
     expectTerminalRestored(run, c.row + 2, 1);
@@ -362,7 +352,7 @@ TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
   // Ctrl-C is a key again, not the terminal's interrupt.
   tmux.sendKeys({"C-c"});
   ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt + "12*Break*")) << tmux.dump();
-  ASSERT_TRUE(endsAfterKeys(run));
+  ASSERT_TRUE(run.answerUntilEnd());
   ASSERT_TRUE(run.waitForEnd());
   EXPECT_EQ(run.status(), 0);
   EXPECT_EQ(run.settingsAfter(), run.settingsBefore());

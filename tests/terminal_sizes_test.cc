@@ -229,7 +229,7 @@ TEST_F(TerminalSizes, ResizeWhileAReportWaitsKeepsTheReport) {
     shown.resize(25);
     EXPECT_FALSE(pollUntil([&] { return tmux.screen() != shown; }, std::chrono::milliseconds(500)))
         << tmux.dump();
-    tmux.sendText("x");
+    ASSERT_TRUE(run.answerUntilEnd()) << tmux.dump();
     ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
     EXPECT_EQ(run.status(), 0);
     shown[static_cast<std::size_t>(c.row)] = kEndMarker;
