@@ -56,7 +56,7 @@ TEST(OpenFrameFile, CreatesAMissingFileEmptyAndEverythingReadsZero) {
   EXPECT_EQ(readBytes(file, 41, 2), (Bytes{0, 0}));    // Sound of frame 1
   EXPECT_EQ(readBytes(file, 45, 1), (Bytes{0}));       // Volume of frame 1
   closeFrameFile(file);
-  EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{"data.frm"});
+  EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"data.frm"});
   EXPECT_TRUE(readFile(dir / "data.frm").empty());
 }
 
@@ -71,7 +71,7 @@ TEST(OpenFrameFile, CreatesTheShortFormInTheTypedCase) {
     FrameFile file;
     openFrameFile(file, dir / c.typed);
     closeFrameFile(file);
-    EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{c.created}) << c.typed;
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{c.created}) << c.typed;
   }
 }
 
@@ -89,7 +89,7 @@ TEST(OpenFrameFile, FindsAnExistingFileIgnoringCaseOrByItsShortForm) {
     openFrameFile(file, dir / c.typed);
     EXPECT_EQ(readBytes(file, 1, 2), (Bytes{content[0], content[1]})) << c.typed;
     closeFrameFile(file);
-    EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{c.host}) << c.typed;
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{c.host}) << c.typed;
     EXPECT_EQ(readFile(dir / c.host), content);
   }
 }
@@ -114,7 +114,7 @@ TEST(OpenFrameFile, ARelativeNameStartsInTheCurrentDirectory) {
   openFrameFile(file, "..\\Data.frm");
   closeFrameFile(file);
   std::filesystem::current_path(before);
-  EXPECT_EQ(directoryEntries(dir.path), (std::vector<std::string>{"Data.frm", "sub"}));
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"Data.frm", "sub"}));
 }
 
 TEST(OpenFrameFile, BadNamesFailBeforeAnythingIsCreated) {
@@ -127,20 +127,20 @@ TEST(OpenFrameFile, BadNamesFailBeforeAnythingIsCreated) {
   for (const Case& c : {Case{"", 52}, Case{"SCRN:", 68}, Case{"lpt1:x", 68},
                         Case{"D:\\data.frm", 68}, Case{dir / "a+b", 64},
                         Case{dir / "*.frm", 64}, Case{dir / "abcdefghi.frm", 64},
-                        Case{"/../data.frm", 64}, Case{dir.path + "/../../../data.frm", 64},
+                        Case{"/../data.frm", 64}, Case{dir.path() + "/../../../data.frm", 64},
                         Case{dir / "nodir/data.frm", 76}, Case{dir / "plain/data.frm", 76}}) {
     FrameFile file;
     EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, c.typed); }), c.errorNumber) << c.typed;
     EXPECT_EQ(file.number, 0);
     EXPECT_EQ(file.fd, -1);
   }
-  EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{"plain"});
+  EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"plain"});
 }
 
 TEST(OpenFrameFile, ADirectoryNamedAsTheFileIsRefused) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
-  for (const std::string& typed : {dir / "sub", dir / "SUB", dir.path + "/sub/.", dir.path}) {
+  for (const std::string& typed : {dir / "sub", dir / "SUB", dir.path() + "/sub/.", dir.path()}) {
     FrameFile file;
     EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, typed); }), 75) << typed;
     EXPECT_EQ(file.fd, -1);
@@ -165,7 +165,7 @@ TEST(OpenFrameFile, ADirectoryWithoutRoomForTheFileIsTooManyFiles) {
   if (!full.mounted) GTEST_SKIP() << full.reason;
   FrameFile file;
   EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, full.dir / "data.frm"); }), 67);
-  EXPECT_TRUE(directoryEntries(full.dir.path).empty());
+  EXPECT_TRUE(directoryEntries(full.dir.path()).empty());
 }
 
 TEST(OpenFrameFile, CreatingOnAReadOnlyFileSystemIsPermissionDenied) {
@@ -210,7 +210,7 @@ TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
 // the same bits as everyone else: each refusal holds for either.
 TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const Bytes content = someBytes(64, 11);
   for (const char* name : {"wo.frm", "ro.frm", "none.frm"}) writeFile(dir / name, content);
   ASSERT_EQ(chmod((dir / "wo.frm").c_str(), 0222), 0);

@@ -73,7 +73,7 @@ TEST(HostLookup, FindsFilesAndDirectoriesIgnoringCase) {
   std::filesystem::create_directory(dir / "Sub");
   writeFile(dir / "Sub/Data.Frm", {1, 2, 3});
   for (const std::string typed : {"sub\\data.frm", "SUB\\DATA.FRM", "Sub/Data.Frm"}) {
-    const HostPath host = lookUp(typed, dir.path);
+    const HostPath host = lookUp(typed, dir.path());
     EXPECT_EQ(host.errorNumber, 0);
     EXPECT_EQ(host.path, dir / "Sub/Data.Frm") << typed;
   }
@@ -83,7 +83,7 @@ TEST(HostLookup, FindsFilesAndDirectoriesIgnoringCase) {
 TEST(HostLookup, FindsALongHostNameByItsShortForm) {
   TempDir dir;
   writeFile(dir / "abcdefghij", {7});
-  const HostPath host = lookUp("abcdefghij", dir.path);
+  const HostPath host = lookUp("abcdefghij", dir.path());
   EXPECT_EQ(host.path, dir / "abcdefghij");
 }
 
@@ -96,7 +96,7 @@ TEST(HostLookup, AMissingFileIsToBeCreatedInItsShortFormAndTypedCase) {
                         Case{"abcdefghij", "abcdefgh.ij"}, Case{"Name.Text", "Name.Tex"}}) {
     TempDir dir;
     writeFile(dir / "other", {});
-    const HostPath host = lookUp(c.typed, dir.path);
+    const HostPath host = lookUp(c.typed, dir.path());
     EXPECT_EQ(host.errorNumber, 0);
     EXPECT_EQ(host.path, dir / c.created) << c.typed;
     EXPECT_FALSE(std::filesystem::exists(host.path)) << "the lookup creates nothing";
@@ -107,10 +107,10 @@ TEST(HostLookup, AMissingDirectoryIsPathNotFoundAndCreatesNothing) {
   TempDir dir;
   writeFile(dir / "plain", {1});
   for (const std::string typed : {"nodir\\data.frm", "nodir\\deeper\\data.frm", "plain\\data.frm"}) {
-    const HostPath host = lookUp(typed, dir.path);
+    const HostPath host = lookUp(typed, dir.path());
     EXPECT_EQ(host.errorNumber, 76) << typed;
   }
-  EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{"plain"});
+  EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"plain"});
 }
 
 TEST(HostLookup, AMissingBaseDirectoryIsPathNotFound) {
@@ -122,9 +122,9 @@ TEST(HostLookup, AMissingBaseDirectoryIsPathNotFound) {
 TEST(HostLookup, NoComponentLeftIsTheBaseDirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
-  const HostPath host = lookUp("sub\\..", dir.path);
+  const HostPath host = lookUp("sub\\..", dir.path());
   EXPECT_EQ(host.errorNumber, 0);
-  EXPECT_EQ(host.path, dir.path);
+  EXPECT_EQ(host.path, dir.path());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Helpers for the frame file tests: catching a run-time error, temporary directories,
-// small tmpfs mounts (root only) and whole-file bytes.
+// Helpers for the frame file tests: catching a run-time error, small tmpfs mounts
+// (root only) and whole-file bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,21 +34,7 @@ int runTimeErrorOf(Action&& action) {
   return 0;
 }
 
-// A fresh directory under /tmp, removed with everything in it, also folders that a
-// test locked. Its name is eight characters with no dot, so that it passes the name
-// rules as typed.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/ffXXXXXX";
-    if (mkdtemp(name) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path = name;
-  }
-  ~TempDir() { testing_support::removeTree(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
+using testing_support::TempDir;
 
 // A tmpfs mounted on a fresh directory; `reason` says why it could not be mounted.
 struct TmpfsMount {
@@ -58,17 +44,17 @@ struct TmpfsMount {
   explicit TmpfsMount(const std::string& options) {
     if (geteuid() != 0) {
       reason = "mounting a tmpfs needs root";
-    } else if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    } else if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
       reason = std::string("mount -t tmpfs failed: ") + std::strerror(errno);
     } else {
       mounted = true;
     }
   }
   bool remountReadOnly() {
-    return mount("tmpfs", dir.path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    return mount("tmpfs", dir.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   }
   ~TmpfsMount() {
-    if (mounted) umount2(dir.path.c_str(), MNT_DETACH);
+    if (mounted) umount2(dir.path().c_str(), MNT_DETACH);
   }
   TmpfsMount(const TmpfsMount&) = delete;
   TmpfsMount& operator=(const TmpfsMount&) = delete;
