@@ -83,7 +83,6 @@ void stripTrailingZeros(Decimal& number) {
 std::string fixedBody(const Decimal& number) {
   const int count = static_cast<int>(number.digits.size());
   const int beforePoint = count + number.exponent;
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) about "." + std::string at -O3.
   std::string body;
   if (beforePoint >= count) {
     body = number.digits;

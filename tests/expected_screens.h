@@ -17,13 +17,9 @@ inline std::string trimRight(std::string text) {
 }
 
 // `label` followed by the number text of `value` (a blank or a minus sign, the digits;
-// the trailing blank is cut with the rest). Built by appending, since GCC 12 at -O3
-// warns falsely (-Wrestrict) about a literal + std::string once inlined.
+// the trailing blank is cut with the rest).
 inline std::string labelled(const std::string& label, int value) {
-  std::string row = label;
-  row += value < 0 ? '-' : ' ';
-  row += std::to_string(value < 0 ? -value : value);
-  return row;
+  return label + (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
 // The width of the number text with its trailing blank.
