@@ -125,6 +125,21 @@ void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs);
 // `previous` (0xFF: unknown, so everything is set from a reset). Empty when equal.
 std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
 
+// Appends what has been typed on the console terminal to `bytes`, without waiting
+// (nothing when nothing is waiting, or headless). False when the terminal is gone: its
+// end of file, or EIO after a hangup.
+bool readTyped(Terminal& terminal, std::string& bytes);
+
+// Drops what has been typed on the console terminal and not read yet.
+void discardTyped(Terminal& terminal);
+
+// One byte of `fd` (redirected standard input), read alone so that whatever follows
+// stays in the stream for the next reader. `again`: no byte this time (interrupted, or
+// none there yet on a non-blocking descriptor); `end`: the end of the input, or an
+// error that ends it.
+enum class ByteRead { byte, again, end };
+ByteRead readOneByte(int fd, std::uint8_t& byte);
+
 // Writes all of `bytes` to `fd`, retrying after EINTR, partial writes and EAGAIN.
 // False on an error (EPIPE, EIO, a closed descriptor): the rest is dropped.
 bool writeFully(int fd, std::string_view bytes);
