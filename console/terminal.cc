@@ -13,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "console/terminal_signals.h"
 #include "ends/program_end.h"
@@ -250,6 +252,19 @@ void writeTerminal(Terminal& terminal, const std::string& bytes) {
   // The bytes may have moved the cursor or set colours.
   terminal.shownRow = terminal.shownColumn = 0;
   terminal.shownAttribute = 0xFF;
+}
+
+Terminal& Terminal::operator=(Terminal&& other) noexcept {
+  if (this != &other) {
+    this->~Terminal();
+    ::new (static_cast<void*>(this)) Terminal(std::move(other));
+  }
+  return *this;
+}
+
+Terminal::~Terminal() {
+  if (!ownerMark.owner || closed) return;
+  closeTerminal(*this, ScreenState{}, bytesSent > 0, true);
 }
 
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor) {

@@ -16,7 +16,24 @@
 
 namespace console {
 
+// Marks the one Terminal of a pair that a move left behind as no longer owning the
+// device, so that only the other one restores it.
+struct OwnerMark {
+  bool owner = true;
+  OwnerMark() = default;
+  OwnerMark(OwnerMark&& other) noexcept : owner(other.owner) { other.owner = false; }
+  OwnerMark& operator=(OwnerMark&&) = delete;
+};
+
+// Move-only: it owns the device's settings and descriptor. closeTerminal is the ordered
+// end; the destructor only makes a forgotten one harmless (settings, colours and cursor
+// given back, the descriptor closed).
 struct Terminal {
+  Terminal() = default;
+  Terminal(Terminal&&) noexcept = default;
+  Terminal& operator=(Terminal&& other) noexcept;  // gives back a device it owned first
+  ~Terminal();
+
   int fd = -1;                  // the console terminal, or -1 when headless
   bool rawMode = false;         // saved settings are in force to be restored
   std::string savedSettings;    // the termios at start, as bytes (restored at every end)
@@ -33,6 +50,7 @@ struct Terminal {
   bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
+  OwnerMark ownerMark;
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
