@@ -42,9 +42,9 @@ struct Terminal {
 // Opens /dev/tty as the console terminal; leaves `terminal` headless when there is none.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
 // reads return at least one byte). Installs the signal handlers and ignores SIGPIPE
-// (also when headless, so that the ending signals still close the file). Returns the
-// model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50 rows keep
-// their size, anything else gives 80 x 25.
+// and SIGXFSZ (also when headless, so that the ending signals still close the file).
+// Returns the model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50
+// rows keep their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
 
 // Opens /dev/null on each of standard input, output and error that was closed at start,

@@ -73,6 +73,7 @@ void install() {
   while (takePending() != 0) {
   }
   setHandler(SIGPIPE, SIG_IGN, 0, nullptr);
+  setHandler(SIGXFSZ, SIG_IGN, 0, nullptr);
   for (std::size_t i = 0; i < kNotified.size(); ++i) {
     setHandler(kNotified[i], notifyHandler, SA_RESTART, &gOldNotified[i]);
   }

@@ -10,11 +10,12 @@
 namespace console::signals {
 
 // Installs the handlers (resize, continue, the outside ending signals, the crash
-// signals) and ignores SIGPIPE, so that a write to a closed output fails with EPIPE.
+// signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a closed output fails
+// with EPIPE and one past the file-size limit with EFBIG.
 // Signals that arrived before are forgotten. Calling it again changes nothing.
 void install();
 
-// Puts back the dispositions that were in force before install (not SIGPIPE).
+// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ).
 void remove();
 
 // The read end of the signal pipe, or -1 when the handlers were never installed.
