@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,7 @@ extern "C" void notifyHandler(int signalNumber) {
 
 extern "C" void crashHandler(int signalNumber) {
   const int fd = gCrashFd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
       const ssize_t written = ::write(fd, kShowCursor, sizeof kShowCursor - 1);
@@ -106,8 +108,12 @@ int takePending() {
 }
 
 void setCrashRestore(int fd, const termios& settings) {
-  gCrashFd = -1;  // never half-written settings for a handler
+  // A handler never sees half-written settings: the fences keep the plain stores of the
+  // copy between the two stores of fd, which the handler reads first.
+  gCrashFd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gCrashSettings = settings;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gCrashFd = fd;
 }
 
