@@ -101,8 +101,9 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 
 // Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
-// Resize and continue signals that arrive meanwhile redraw the screen; SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT end the program through endOnSignal. Returns true when readable
+// Resize and continue signals that arrive meanwhile redraw the screen; every signal
+// that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and the
+// rest) ends the program through endOnSignal. Returns true when readable
 // (end of file and hangup count as readable), false when the time is up. Works on any
 // descriptor, also when the terminal is headless; a negative `fd` with no limit returns
 // false at once rather than sleep for ever.

@@ -17,15 +17,22 @@ namespace console {
 
 namespace {
 
-// Signals handled in the normal flow, through the pipe.
-constexpr std::array<int, 6> kNotified = {SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals handled in the normal flow, through the pipe: resize, continue, and every
+// signal whose default action ends the process (the real-time signals are added at run
+// time, since the C library fixes their range then). SIGTRAP, SIGSYS and SIGXCPU
+// dump core by default, but here they only come from outside (kill, the soft CPU-time
+// limit; the program sets no breakpoint and no system-call filter), so they end in the
+// ordered way, as SIGQUIT does.
+constexpr std::array kNotified = {
+    SIGWINCH, SIGCONT,  // the ones that do not end
+    SIGTERM,  SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGIO,    SIGPWR,  SIGSTKFLT, SIGXCPU, SIGTRAP, SIGSYS};
 // Signals of a crash: the terminal is restored in the handler, then the process dies.
-constexpr std::array<int, 5> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 int gPipe[2] = {-1, -1};
 bool gInstalled = false;
-std::array<struct sigaction, kNotified.size()> gOldNotified{};
-std::array<struct sigaction, kCrash.size()> gOldCrash{};
+std::array<struct sigaction, NSIG> gOld{};  // by signal number
 
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
@@ -65,6 +72,17 @@ void setHandler(int signalNumber, void (*handler)(int), int flags, struct sigact
   ::sigaction(signalNumber, &action, old);
 }
 
+// Where install keeps the disposition that was in force before.
+struct sigaction* oldDisposition(int signalNumber) {
+  return &gOld[static_cast<std::size_t>(signalNumber)];
+}
+
+template <typename Action>
+void forEachNotified(Action action) {
+  for (const int signalNumber : kNotified) action(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
+}
+
 }  // namespace
 
 namespace signals {
@@ -76,21 +94,22 @@ void install() {
   }
   setHandler(SIGPIPE, SIG_IGN, 0, nullptr);
   setHandler(SIGXFSZ, SIG_IGN, 0, nullptr);
-  for (std::size_t i = 0; i < kNotified.size(); ++i) {
-    setHandler(kNotified[i], notifyHandler, SA_RESTART, &gOldNotified[i]);
-  }
-  for (std::size_t i = 0; i < kCrash.size(); ++i) {
-    setHandler(kCrash[i], crashHandler, SA_RESETHAND, &gOldCrash[i]);
+  forEachNotified([](int signalNumber) {
+    setHandler(signalNumber, notifyHandler, SA_RESTART, oldDisposition(signalNumber));
+  });
+  for (const int signalNumber : kCrash) {
+    setHandler(signalNumber, crashHandler, SA_RESETHAND, oldDisposition(signalNumber));
   }
   gInstalled = true;
 }
 
 void remove() {
   if (!gInstalled) return;
-  for (std::size_t i = 0; i < kNotified.size(); ++i) {
-    ::sigaction(kNotified[i], &gOldNotified[i], nullptr);
-  }
-  for (std::size_t i = 0; i < kCrash.size(); ++i) ::sigaction(kCrash[i], &gOldCrash[i], nullptr);
+  const auto putBack = [](int signalNumber) {
+    ::sigaction(signalNumber, oldDisposition(signalNumber), nullptr);
+  };
+  forEachNotified(putBack);
+  for (const int signalNumber : kCrash) putBack(signalNumber);
   gInstalled = false;
 }
 

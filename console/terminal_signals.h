@@ -9,9 +9,9 @@
 
 namespace console::signals {
 
-// Installs the handlers (resize, continue, the outside ending signals, the crash
-// signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a closed output fails
-// with EPIPE and one past the file-size limit with EFBIG.
+// Installs the handlers (resize, continue, every signal that ends a process by
+// default, the crash signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a
+// closed output fails with EPIPE and one past the file-size limit with EFBIG.
 // Signals that arrived before are forgotten. Calling it again changes nothing.
 void install();
 

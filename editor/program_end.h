@@ -32,8 +32,8 @@ struct ProgramEnd {
 // The break end: "*Break*" after the typed text.
 [[noreturn]] void endOnBreak();
 
-// An outside signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that ends the process by itself
-// once the terminal is restored and the file closed.
+// An outside signal (SIGTERM, SIGHUP, SIGUSR1 ...: any that ends a process by default)
+// that ends the process by itself once the terminal is restored and the file closed.
 [[noreturn]] void endOnSignal(int signalNumber);
 
 // The message of run-time error `number`; "Unprintable error" for a number without one.
