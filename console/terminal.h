@@ -101,7 +101,8 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 
 // Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
-// Resize and continue signals that arrive meanwhile redraw the screen; every signal
+// Resize and continue signals that arrive meanwhile redraw the screen; SIGTSTP restores
+// the terminal as at an end and stops the process until it is continued; every signal
 // that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and the
 // rest) ends the program through endOnSignal. Returns true when readable
 // (end of file and hangup count as readable), false when the time is up. Works on any

@@ -17,14 +17,14 @@ namespace console {
 
 namespace {
 
-// Signals handled in the normal flow, through the pipe: resize, continue, and every
+// Signals handled in the normal flow, through the pipe: resize, continue, stop, and every
 // signal whose default action ends the process (the real-time signals are added at run
 // time, since the C library fixes their range then). SIGTRAP, SIGSYS and SIGXCPU
 // dump core by default, but here they only come from outside (kill, the soft CPU-time
 // limit; the program sets no breakpoint and no system-call filter), so they end in the
 // ordered way, as SIGQUIT does.
 constexpr std::array kNotified = {
-    SIGWINCH, SIGCONT,  // the ones that do not end
+    SIGWINCH, SIGCONT, SIGTSTP,  // the ones that do not end
     SIGTERM,  SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
     SIGIO,    SIGPWR,  SIGSTKFLT, SIGXCPU, SIGTRAP, SIGSYS};
 // Signals of a crash: the terminal is restored in the handler, then the process dies.
@@ -37,12 +37,14 @@ std::array<struct sigaction, NSIG> gOld{};  // by signal number
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
+volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 
 // Shows the cursor in the default shape and the default colours.
 constexpr char kShowCursor[] = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 extern "C" void notifyHandler(int signalNumber) {
   const int savedErrno = errno;
+  if (signalNumber == SIGCONT) gContinued = 1;
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   const ssize_t written = ::write(gPipe[1], &byte, 1);  // a full pipe loses only a repeat
   static_cast<void>(written);
@@ -142,6 +144,16 @@ void clearCrashRestore() {
 }
 
 void setCursorHidden(bool hidden) { gCursorHidden = hidden ? 1 : 0; }
+
+void stopProcess() {
+  gContinued = 0;
+  setHandler(SIGTSTP, SIG_DFL, 0, nullptr);
+  ::raise(SIGTSTP);  // stops here as the default does; returns once continued
+  setHandler(SIGTSTP, notifyHandler, SA_RESTART, nullptr);
+  // In an orphaned process group the kernel drops a default SIGTSTP, since no shell
+  // could continue the job; the stop was asked for from outside all the same.
+  if (gContinued == 0) ::raise(SIGSTOP);
+}
 
 }  // namespace signals
 

@@ -9,7 +9,7 @@
 
 namespace console::signals {
 
-// Installs the handlers (resize, continue, every signal that ends a process by
+// Installs the handlers (resize, continue, stop, every signal that ends a process by
 // default, the crash signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a
 // closed output fails with EPIPE and one past the file-size limit with EFBIG.
 // Signals that arrived before are forgotten. Calling it again changes nothing.
@@ -29,5 +29,10 @@ int takePending();
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
+
+// Stops the process as SIGTSTP does by default (by SIGSTOP where the kernel would drop
+// that, in an orphaned process group); returns once it is continued. The SIGCONT that
+// continues it is left in the pipe.
+void stopProcess();
 
 }  // namespace console::signals
