@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
+// The terminal's default colours and its own cursor shape, the cursor shown.
+constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 termios savedTermios(const Terminal& terminal) {
   termios settings{};
@@ -86,26 +88,62 @@ void redrawWhole(Terminal& terminal) {
   invalidateTerminal(terminal);
 }
 
-// Acts on the signals that arrived: a resize or a continue redraws, an ending signal
-// ends the program (after noting the new size, so the end's sync draws it whole).
-void handleSignals(Terminal& terminal, const ScreenState& screen) {
+// The settings saved at start, in force again (at an end, at a stop).
+void restoreSavedSettings(const Terminal& terminal) {
+  const termios saved = savedTermios(terminal);
+  ::tcsetattr(terminal.fd, TCSANOW, &saved);
+}
+
+// SIGTSTP: the terminal as at an end (settings, colours, the cursor in its own shape),
+// then the process stops. Raw mode stays marked, so the continue puts it back.
+void stopWithTerminalRestored(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd >= 0) {
+    if (screen.touched) writeTerminal(terminal, std::string(kDefaultLook));
+    if (terminal.rawMode) restoreSavedSettings(terminal);
+    signals::setCursorHidden(false);
+  }
+  signals::stopProcess();
+}
+
+struct PendingSignals {
   bool resized = false;
   bool resumed = false;
-  int ending = 0;
+  bool stop = false;
+  int ending = 0;  // the first ending signal
+};
+
+void takePendingSignals(PendingSignals& pending) {
   for (int signalNumber = signals::takePending(); signalNumber != 0;
        signalNumber = signals::takePending()) {
     if (signalNumber == SIGWINCH) {
-      resized = true;
+      pending.resized = true;
     } else if (signalNumber == SIGCONT) {
-      resumed = true;
-    } else if (ending == 0) {
-      ending = signalNumber;
+      pending.resumed = true;
+    } else if (signalNumber == SIGTSTP) {
+      pending.stop = true;
+    } else if (pending.ending == 0) {
+      pending.ending = signalNumber;
     }
   }
-  if (terminal.fd >= 0 && resumed && terminal.rawMode) enterRawMode(terminal);
-  if (terminal.fd >= 0 && (resized || resumed)) redrawWhole(terminal);
-  if (ending != 0) ends::endOnSignal(ending);
-  if (resized || resumed) syncTerminal(terminal, screen);
+}
+
+// Acts on the signals that arrived: a stop restores the terminal and stops (an ending
+// signal that came with it wins); a resize or a continue redraws; an ending signal ends
+// the program (after noting the new size, so the end's sync draws it whole).
+void handleSignals(Terminal& terminal, const ScreenState& screen) {
+  PendingSignals pending;
+  takePendingSignals(pending);
+  while (pending.stop && pending.ending == 0) {
+    pending.stop = false;
+    stopWithTerminalRestored(terminal, screen);
+    pending.resumed = true;
+    takePendingSignals(pending);  // the continue's own SIGCONT, and what came meanwhile
+  }
+  const bool redraw = pending.resized || pending.resumed;
+  if (terminal.fd >= 0 && pending.resumed && terminal.rawMode) enterRawMode(terminal);
+  if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
+  if (pending.ending != 0) ends::endOnSignal(pending.ending);
+  if (redraw) syncTerminal(terminal, screen);
 }
 
 int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -273,11 +311,10 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, 
   if (terminal.fd >= 0) {
     if (touched) {
       if (!keepCursor) syncTerminal(terminal, screen);
-      writeTerminal(terminal, "\x1b[0m\x1b[0 q\x1b[?25h");  // default colours and cursor
+      writeTerminal(terminal, std::string(kDefaultLook));
     }
     if (terminal.rawMode) {
-      const termios saved = savedTermios(terminal);
-      ::tcsetattr(terminal.fd, TCSANOW, &saved);
+      restoreSavedSettings(terminal);
       terminal.rawMode = false;
     }
     if (terminal.ownsFd) ::close(terminal.fd);

@@ -64,9 +64,9 @@ struct Terminal {
 // terminal.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
 // reads return at least one byte). Installs the signal handlers and ignores SIGPIPE
-// (also when headless, so that the ending signals still close the file). Returns the
-// model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50 rows keep
-// their size, anything else gives 80 x 25.
+// and SIGXFSZ (also when headless, so that the ending signals still close the file).
+// Returns the model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50
+// rows keep their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
 
 // Opens /dev/null on each of standard input, output and error that was closed at start,
@@ -124,8 +124,10 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 
 // Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
-// Resize and continue signals that arrive meanwhile redraw the screen; SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT end the program through endOnSignal. Returns true when readable
+// Resize and continue signals that arrive meanwhile redraw the screen; SIGTSTP restores
+// the terminal as at an end and stops the process until it is continued; every signal
+// that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and the
+// rest) ends the program through endOnSignal. Returns true when readable
 // (end of file and hangup count as readable), false when the time is up. Works on any
 // descriptor, also when the terminal is headless; a negative `fd` with no limit returns
 // false at once rather than sleep for ever.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,25 +17,34 @@ namespace console {
 
 namespace {
 
-// Signals handled in the normal flow, through the pipe.
-constexpr std::array<int, 6> kNotified = {SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals handled in the normal flow, through the pipe: resize, continue, stop, and every
+// signal whose default action ends the process (the real-time signals are added at run
+// time, since the C library fixes their range then). SIGTRAP, SIGSYS and SIGXCPU
+// dump core by default, but here they only come from outside (kill, the soft CPU-time
+// limit; the program sets no breakpoint and no system-call filter), so they end in the
+// ordered way, as SIGQUIT does.
+constexpr std::array kNotified = {
+    SIGWINCH, SIGCONT, SIGTSTP,  // the ones that do not end
+    SIGTERM,  SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGIO,    SIGPWR,  SIGSTKFLT, SIGXCPU, SIGTRAP, SIGSYS};
 // Signals of a crash: the terminal is restored in the handler, then the process dies.
-constexpr std::array<int, 5> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 int gPipe[2] = {-1, -1};
 bool gInstalled = false;
-std::array<struct sigaction, kNotified.size()> gOldNotified{};
-std::array<struct sigaction, kCrash.size()> gOldCrash{};
+std::array<struct sigaction, NSIG> gOld{};  // by signal number
 
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
+volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 
 // Shows the cursor in the default shape and the default colours.
 constexpr char kShowCursor[] = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 extern "C" void notifyHandler(int signalNumber) {
   const int savedErrno = errno;
+  if (signalNumber == SIGCONT) gContinued = 1;
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   const ssize_t written = ::write(gPipe[1], &byte, 1);  // a full pipe loses only a repeat
   static_cast<void>(written);
@@ -43,6 +53,7 @@ extern "C" void notifyHandler(int signalNumber) {
 
 extern "C" void crashHandler(int signalNumber) {
   const int fd = gCrashFd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
       const ssize_t written = ::write(fd, kShowCursor, sizeof kShowCursor - 1);
@@ -63,6 +74,17 @@ void setHandler(int signalNumber, void (*handler)(int), int flags, struct sigact
   ::sigaction(signalNumber, &action, old);
 }
 
+// Where install keeps the disposition that was in force before.
+struct sigaction* oldDisposition(int signalNumber) {
+  return &gOld[static_cast<std::size_t>(signalNumber)];
+}
+
+template <typename Action>
+void forEachNotified(Action action) {
+  for (const int signalNumber : kNotified) action(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
+}
+
 }  // namespace
 
 namespace signals {
@@ -73,21 +95,23 @@ void install() {
   while (takePending() != 0) {
   }
   setHandler(SIGPIPE, SIG_IGN, 0, nullptr);
-  for (std::size_t i = 0; i < kNotified.size(); ++i) {
-    setHandler(kNotified[i], notifyHandler, SA_RESTART, &gOldNotified[i]);
-  }
-  for (std::size_t i = 0; i < kCrash.size(); ++i) {
-    setHandler(kCrash[i], crashHandler, SA_RESETHAND, &gOldCrash[i]);
+  setHandler(SIGXFSZ, SIG_IGN, 0, nullptr);
+  forEachNotified([](int signalNumber) {
+    setHandler(signalNumber, notifyHandler, SA_RESTART, oldDisposition(signalNumber));
+  });
+  for (const int signalNumber : kCrash) {
+    setHandler(signalNumber, crashHandler, SA_RESETHAND, oldDisposition(signalNumber));
   }
   gInstalled = true;
 }
 
 void remove() {
   if (!gInstalled) return;
-  for (std::size_t i = 0; i < kNotified.size(); ++i) {
-    ::sigaction(kNotified[i], &gOldNotified[i], nullptr);
-  }
-  for (std::size_t i = 0; i < kCrash.size(); ++i) ::sigaction(kCrash[i], &gOldCrash[i], nullptr);
+  const auto putBack = [](int signalNumber) {
+    ::sigaction(signalNumber, oldDisposition(signalNumber), nullptr);
+  };
+  forEachNotified(putBack);
+  for (const int signalNumber : kCrash) putBack(signalNumber);
   gInstalled = false;
 }
 
@@ -105,8 +129,12 @@ int takePending() {
 }
 
 void setCrashRestore(int fd, const termios& settings) {
-  gCrashFd = -1;  // never half-written settings for a handler
+  // A handler never sees half-written settings: the fences keep the plain stores of the
+  // copy between the two stores of fd, which the handler reads first.
+  gCrashFd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gCrashSettings = settings;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gCrashFd = fd;
 }
 
@@ -116,6 +144,16 @@ void clearCrashRestore() {
 }
 
 void setCursorHidden(bool hidden) { gCursorHidden = hidden ? 1 : 0; }
+
+void stopProcess() {
+  gContinued = 0;
+  setHandler(SIGTSTP, SIG_DFL, 0, nullptr);
+  ::raise(SIGTSTP);  // stops here as the default does; returns once continued
+  setHandler(SIGTSTP, notifyHandler, SA_RESTART, nullptr);
+  // In an orphaned process group the kernel drops a default SIGTSTP, since no shell
+  // could continue the job; the stop was asked for from outside all the same.
+  if (gContinued == 0) ::raise(SIGSTOP);
+}
 
 }  // namespace signals
 

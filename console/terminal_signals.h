@@ -9,12 +9,13 @@
 
 namespace console::signals {
 
-// Installs the handlers (resize, continue, the outside ending signals, the crash
-// signals) and ignores SIGPIPE, so that a write to a closed output fails with EPIPE.
+// Installs the handlers (resize, continue, stop, every signal that ends a process by
+// default, the crash signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a
+// closed output fails with EPIPE and one past the file-size limit with EFBIG.
 // Signals that arrived before are forgotten. Calling it again changes nothing.
 void install();
 
-// Puts back the dispositions that were in force before install (not SIGPIPE).
+// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ).
 void remove();
 
 // The read end of the signal pipe, or -1 when the handlers were never installed.
@@ -28,5 +29,10 @@ int takePending();
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
+
+// Stops the process as SIGTSTP does by default (by SIGSTOP where the kernel would drop
+// that, in an orphaned process group); returns once it is continued. The SIGCONT that
+// continues it is left in the pipe.
+void stopProcess();
 
 }  // namespace console::signals

@@ -366,8 +366,13 @@ TEST_F(TerminalTest, EndingSignalDuringAWaitEndsTheProgram) {
   sender.join();
 }
 
+// Every signal whose default action ends the process (the real-time ones too).
+const int kEndingSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+                              SIGXCPU, SIGTRAP,   SIGSYS,  SIGRTMIN + 1,     SIGRTMAX};
+
 TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (const int signalNumber : kEndingSignals) {
     for (const bool pause : {false, true}) {
       raise(signalNumber);  // handled only by the next wait
       try {
@@ -402,7 +407,7 @@ TEST(TerminalSignals, CrashRestoresTheSettingsAndDiesByTheSameSignal) {
 }
 
 TEST(TerminalSignals, KillBySignalEndsTheProcessByThatSignal) {
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (const int signalNumber : kEndingSignals) {
     Pty pty(80, 25);
     const int status = inChild([&] {
       Terminal terminal;

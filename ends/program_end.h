@@ -34,8 +34,8 @@ struct ProgramEnd {
 // The break end: "*Break*" after the typed text.
 [[noreturn]] void endOnBreak();
 
-// An outside signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that ends the process by itself
-// once the terminal is restored and the file closed.
+// An outside signal (SIGTERM, SIGHUP, SIGUSR1 ...: any that ends a process by default)
+// that ends the process by itself once the terminal is restored and the file closed.
 [[noreturn]] void endOnSignal(int signalNumber);
 
 // The report's address of a call site: segment = 16-bit hash of the source file's base

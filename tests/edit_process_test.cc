@@ -83,6 +83,40 @@ TEST(EditProcess, TypedValuesAreLimitedRoundedAndStored) {
   }
 }
 
+// A write refused for the file-size limit (RLIMIT_FSIZE) ends as a full disk does: the
+// report, the normal exit status, and no byte of the file changed within the limit.
+// The header claims 1000 frames, so frame 1000 lies far past the end of the file.
+TEST(EditProcess, WritePastTheFileSizeLimitIsDiskFull) {
+  constexpr std::size_t kFrame1000 = 36 + 204 * 999;  // offset of frame 1000's record
+  struct Case {
+    const char* name;
+    Field field;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"the limit far before the field", kVolume, 65536},
+      {"the limit at the field's first byte", kSound, kFrame1000 + kSound.offset},
+      {"the limit inside the field: a short write", kSound, kFrame1000 + kSound.offset + 1},
+  };
+  const std::string original = frameFileBytes(1000, {kFrames[0]});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), original);
+    const std::string input = std::string("1000\r") + c.field.key + "5\rq";
+    const ProcessResult run = runBinary({"data.frm"}, input, dir.path(), {.fileSize = c.limit});
+    ASSERT_TRUE(run.exited) << "not ended by SIGXFSZ";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(maskAddresses(run.output), summaryTranscript("DATA.FRM", 1000) + "1000\r\n" +
+                                             frameViewTranscript(" 1000 ", CueFields{}) +
+                                             "\r\n" + c.field.prompt + "? 5\r\n" +
+                                             reportTranscript("Disk full"));
+    const std::string after = readFile(dir.file("data.frm"));
+    EXPECT_LE(after.size(), c.limit);
+    EXPECT_EQ(after.substr(0, original.size()), original);
+  }
+}
+
 TEST(EditProcess, CommandKeysInEitherCaseAndIgnoredKeys) {
   const std::string summaryAgain = summaryTranscript("DATA.FRM", 2);
   const std::string quit = quitTranscript();

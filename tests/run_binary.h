@@ -25,9 +25,13 @@ struct ProcessResult {
   long peakMemoryKiB = 0;  // the process's maximum resident set size
 };
 
+struct ProcessLimits {
+  std::chrono::seconds time = std::chrono::seconds(30);  // killed for hanging after this
+  rlim_t fileSize = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes (standard output counts too)
+};
+
 inline ProcessResult runBinary(const std::vector<std::string>& arguments, const std::string& input,
-                               const std::string& directory,
-                               std::chrono::seconds limit = std::chrono::seconds(30)) {
+                               const std::string& directory, const ProcessLimits& limits = {}) {
   const std::string inputPath = directory + "/.stdin";
   const std::string outputPath = directory + "/.stdout";
   writeFile(inputPath, input);
@@ -44,7 +48,9 @@ inline ProcessResult runBinary(const std::vector<std::string>& arguments, const 
     const int in = open(inputPath.c_str(), O_RDONLY);
     const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_WRONLY);
+    const rlimit fileSize{limits.fileSize, limits.fileSize};
     if (in < 0 || out < 0 || null < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    if (limits.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(null, 2);
@@ -54,7 +60,7 @@ inline ProcessResult runBinary(const std::vector<std::string>& arguments, const 
   ProcessResult result;
   int status = 0;
   rusage usage{};
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);

@@ -75,14 +75,50 @@ std::vector<std::string> withMarker(std::vector<std::string> screen, Reached at)
   return screen;
 }
 
+// Sends `signalNumber` to the program waiting at `place` and judges the end: by that
+// signal itself, the same settings, the cursor shown in the terminal's own shape where
+// the program left it, the colours reset, the file as it was. Runs while the test has
+// no failure yet.
+void expectEndBySignal(Place place, int signalNumber, bool detached = false) {
+  const std::string original = frameFileBytes(1, kFrames);
+  TerminalRunOptions options;
+  options.withoutControllingTerminal = detached;
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  const Reached at = reach(tmux, place);
+  if (::testing::Test::HasFailure()) return;
+  EXPECT_EQ(run.hasControllingTerminal(), !detached);
+  const std::vector<std::string> last = tmux.screen();
+  const pid_t pid = run.pid();
+  ASSERT_TRUE(run.signal(signalNumber));
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 128 + signalNumber) << "ends by the signal itself";
+  EXPECT_NE(::kill(pid, 0), 0) << "the program is still there";
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+  EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
+  EXPECT_TRUE(screenBecomes(tmux, withMarker(last, at)));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible " + std::to_string(at.row) + "," +
+                                      std::to_string(at.column + static_cast<int>(kEndMarker.size()))));
+  const std::vector<StyledRow> rows = parseStyledScreen(tmux.styledScreen());
+  ASSERT_GE(rows.size(), static_cast<std::size_t>(at.row));
+  const StyledRow& row = rows[static_cast<std::size_t>(at.row - 1)];
+  ASSERT_GE(row.size(), static_cast<std::size_t>(at.column - 1) + kEndMarker.size());
+  const StyledCell& marker = row[static_cast<std::size_t>(at.column - 1)];
+  EXPECT_EQ(marker.foreground, -1) << "colours not reset";
+  EXPECT_EQ(marker.background, -1) << "colours not reset";
+  EXPECT_EQ(run.fileBytes(), original);
+}
+
+struct SignalCase {
+  const char* name;
+  Place place;
+  int signalNumber;
+  bool detached = false;  // no controlling terminal: the pane's terminal on the streams
+};
+
 TEST_F(TerminalEnds, OutsideSignalsRestoreTheTerminal) {
-  struct Case {
-    const char* name;
-    Place place;
-    int signalNumber;
-    bool detached = false;  // no controlling terminal: the pane's terminal on the streams
-  };
-  const Case cases[] = {
+  const SignalCase cases[] = {
       {"SIGTERM at the frame prompt", Place::framePrompt, SIGTERM},
       {"SIGTERM at the command keys", Place::commandKeys, SIGTERM},
       {"SIGTERM at an edit prompt", Place::editPrompt, SIGTERM},
@@ -99,34 +135,37 @@ TEST_F(TerminalEnds, OutsideSignalsRestoreTheTerminal) {
       {"detached: SIGTERM while a fatal report waits", Place::reportKeyWait, SIGTERM, true},
       {"detached: SIGSEGV, a crash, at an edit prompt", Place::editPrompt, SIGSEGV, true},
   };
-  const std::string original = frameFileBytes(1, kFrames);
-  for (const Case& c : cases) {
+  for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TerminalRunOptions options;
-    options.withoutControllingTerminal = c.detached;
-    TerminalRun run(original, options);
-    ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
-    const Reached at = reach(tmux, c.place);
-    if (::testing::Test::HasFailure()) return;
-    EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
-    const std::vector<std::string> last = tmux.screen();
-    ASSERT_TRUE(run.signal(c.signalNumber));
-    ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
-    EXPECT_EQ(run.status(), 128 + c.signalNumber) << "ends by the signal itself";
-    EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
-    EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
-    EXPECT_TRUE(screenBecomes(tmux, withMarker(last, at)));
-    EXPECT_TRUE(cursorBecomes(tmux, "visible " + std::to_string(at.row) + "," +
-                                        std::to_string(at.column + static_cast<int>(kEndMarker.size()))));
-    const std::vector<StyledRow> rows = parseStyledScreen(tmux.styledScreen());
-    ASSERT_GE(rows.size(), static_cast<std::size_t>(at.row));
-    const StyledRow& row = rows[static_cast<std::size_t>(at.row - 1)];
-    ASSERT_GE(row.size(), static_cast<std::size_t>(at.column - 1) + kEndMarker.size());
-    const StyledCell& marker = row[static_cast<std::size_t>(at.column - 1)];
-    EXPECT_EQ(marker.foreground, -1) << "colours not reset";
-    EXPECT_EQ(marker.background, -1) << "colours not reset";
-    EXPECT_EQ(run.fileBytes(), original);
+    expectEndBySignal(c.place, c.signalNumber, c.detached);
+    if (::testing::Test::HasFailure()) return;  // the next rows would stop after reach
+  }
+}
+
+// Every other signal whose default action ends the process ends it the same way. SIGTRAP,
+// SIGSYS and SIGXCPU would dump core by default; from outside they end as SIGQUIT does.
+TEST_F(TerminalEnds, EveryOtherEndingSignalRestoresTheTerminal) {
+  const SignalCase cases[] = {
+      {"SIGUSR1 at the command keys", Place::commandKeys, SIGUSR1},
+      {"SIGUSR2 at the frame prompt", Place::framePrompt, SIGUSR2},
+      {"SIGALRM at an edit prompt", Place::editPrompt, SIGALRM},
+      {"SIGVTALRM at the command keys", Place::commandKeys, SIGVTALRM},
+      {"SIGPROF at the frame prompt", Place::framePrompt, SIGPROF},
+      {"SIGIO (SIGPOLL) at an edit prompt", Place::editPrompt, SIGIO},
+      {"SIGPWR at the command keys", Place::commandKeys, SIGPWR},
+      {"SIGSTKFLT at the frame prompt", Place::framePrompt, SIGSTKFLT},
+      {"SIGSYS at an edit prompt", Place::editPrompt, SIGSYS},
+      {"SIGTRAP at the command keys", Place::commandKeys, SIGTRAP},
+      {"SIGXCPU at the frame prompt", Place::framePrompt, SIGXCPU},
+      {"SIGRTMIN at an edit prompt", Place::editPrompt, SIGRTMIN},
+      {"SIGRTMAX at the command keys", Place::commandKeys, SIGRTMAX},
+      {"SIGUSR1 while a fatal report waits for its key", Place::reportKeyWait, SIGUSR1},
+      {"SIGTRAP while the break waits for its key", Place::breakKeyWait, SIGTRAP},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectEndBySignal(c.place, c.signalNumber);
+    if (::testing::Test::HasFailure()) return;  // the next rows would stop after reach
   }
 }
 

@@ -41,6 +41,9 @@ struct TerminalRunOptions {
   bool inputFromPipe = false;   // standard input is a pipe that stays open (writeInput)
   bool withoutControllingTerminal = false;  // started by setsid -w: a session of its own,
                                             // with the pane's terminal on its streams only
+  bool jobControl = false;      // the shell runs the program as a job (set -m), so a stop
+                                // gives the terminal back to the shell, which puts the job
+                                // back in the foreground (fg) at each resumeJob
 };
 
 class TerminalRun {
@@ -103,6 +106,18 @@ class TerminalRun {
     return id > 0 && !ended() && ::kill(id, signalNumber) == 0;
   }
 
+  // With jobControl: the job has stopped and the shell waits for resumeJob.
+  bool jobStopped() const { return ::access(dir_.file("stopped").c_str(), F_OK) == 0; }
+  // Has the shell continue the stopped job in the foreground, as fg does at a prompt.
+  // Waits until the shell opens its end of the pipe.
+  bool resumeJob() const {
+    const int fd = ::open(dir_.file("resume").c_str(), O_WRONLY);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, "\n", 1) == 1;
+    ::close(fd);
+    return written;
+  }
+
   // Writes bytes into the pipe that is the program's standard input (inputFromPipe).
   bool writeInput(const std::string& bytes) const {
     const int fd = ::open(dir_.file("keys").c_str(), O_WRONLY | O_NONBLOCK);
@@ -135,6 +150,7 @@ class TerminalRun {
     if (!options_.before.empty()) s += options_.before + "; ";
     // A pipe opened for reading and writing never reports its end: input that stays open.
     if (options_.inputFromPipe) s += "mkfifo keys; exec 4<>keys; ";
+    if (options_.jobControl) s += "set -m; mkfifo resume; ";
     s += "stty -g > before; ";
     // The inner shell leads no process group, so setsid needs no fork: the recorded
     // process id stays the program's.
@@ -142,7 +158,13 @@ class TerminalRun {
          "exec " + std::string(options_.withoutControllingTerminal ? "setsid -w " : "") +
          "\"$0\" data.frm' " +
          shellQuote(CUEPATCH_BINARY) + (options_.inputFromPipe ? " <&4" : "") + "; ";
-    s += "echo $? > status.new; mv status.new status; ";
+    s += "code=$?; ";
+    // 148: stopped by SIGTSTP.
+    if (options_.jobControl) {
+      s += "while [ $code -eq 148 ]; do : > stopped; read go < resume; rm stopped; "
+           "fg > /dev/null; code=$?; done; ";
+    }
+    s += "echo $code > status.new; mv status.new status; ";
     if (options_.survivesHangup) return s;  // no terminal left to record or to show
     s += "stty -g > after.new; mv after.new after; ";
     s += "printf '%s' " + shellQuote(kEndMarker) + "; ";
