@@ -1,10 +1,5 @@
 #include "console/keyboard.h"
 
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <vector>
@@ -34,31 +29,16 @@ void decode(KeyboardState& keyboard, std::string_view bytes, bool flushing) {
   keyboard.waiting.insert(keyboard.waiting.end(), keys.begin(), keys.end());
 }
 
-bool terminalHasBytes(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, 0);
-    if (ready >= 0) return ready > 0;
-    if (errno != EINTR) return false;
-  }
-}
-
 // Reads what the terminal has, without blocking, and decodes it. A terminal that is gone
 // (end of file, EIO after a hangup) ends the program as a hangup does, so the settings
 // are restored and the process ends by SIGHUP.
 void readTerminalBytes(Console& console) {
   KeyboardState& keyboard = console.keyboard;
-  const int fd = console.terminal.fd;
-  if (!terminalHasBytes(fd)) return;
-  char buffer[256];
-  ssize_t count;
-  do {
-    count = ::read(fd, buffer, sizeof buffer);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-  if (count <= 0) ends::endOnSignal(SIGHUP);
+  std::string bytes;
+  if (!readTyped(console.terminal, bytes)) ends::endOnSignal(SIGHUP);
+  if (bytes.empty()) return;
   keyboard.lastBytesAt = Clock::now();
-  decode(keyboard, std::string_view(buffer, static_cast<std::size_t>(count)), false);
+  decode(keyboard, bytes, false);
 }
 
 // Time left before pending bytes count as typed; zero or less when it has passed.
@@ -123,15 +103,11 @@ std::optional<std::uint8_t> readInputByte(Console& console) {
   if (!readable) syncConsole(console);
   for (;;) {
     if (!readable && !waitReadable(console.terminal, console.screen, fd, -1)) continue;
-    unsigned char byte = 0;
-    // One byte per read, so whatever follows stays in the stream for the next reader.
-    const ssize_t count = ::read(fd, &byte, 1);
-    if (count == 1) return byte;
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-      readable = false;
-      continue;
-    }
-    return std::nullopt;  // the end of the input, or an error that ends it
+    std::uint8_t byte = 0;
+    const ByteRead read = readOneByte(fd, byte);
+    if (read == ByteRead::byte) return byte;
+    if (read == ByteRead::end) return std::nullopt;
+    readable = false;
   }
 }
 
@@ -141,7 +117,7 @@ void discardTypeAhead(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   keyboard.waiting.clear();
   keyboard.decoder = KeyDecoder{};
-  ::tcflush(console.terminal.fd, TCIFLUSH);
+  discardTyped(console.terminal);
 }
 
 }  // namespace console

@@ -13,9 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "console/terminal_signals.h"
 #include "ends/program_end.h"
+#include "tty/raw_mode.h"
 
 namespace console {
 
@@ -33,19 +36,9 @@ termios savedTermios(const Terminal& terminal) {
   return settings;
 }
 
-// Every key arrives as its bytes: no line editing, echo, signal keys, flow control or
-// CR translation. Output processing stays as it was.
-termios rawFrom(const termios& saved) {
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
-}
-
+// Every key arrives as its bytes; output processing stays as it was.
 void enterRawMode(Terminal& terminal) {
-  const termios raw = rawFrom(savedTermios(terminal));
+  const termios raw = tty::rawSettings(savedTermios(terminal), tty::Output::keep);
   terminal.rawMode = ::tcsetattr(terminal.fd, TCSANOW, &raw) == 0 || terminal.rawMode;
 }
 
@@ -297,6 +290,19 @@ void writeTerminal(Terminal& terminal, const std::string& bytes) {
   // The bytes may have moved the cursor or set colours.
   terminal.shownRow = terminal.shownColumn = 0;
   terminal.shownAttribute = 0xFF;
+}
+
+Terminal& Terminal::operator=(Terminal&& other) noexcept {
+  if (this != &other) {
+    this->~Terminal();
+    ::new (static_cast<void*>(this)) Terminal(std::move(other));
+  }
+  return *this;
+}
+
+Terminal::~Terminal() {
+  if (!ownerMark.owner || closed) return;
+  closeTerminal(*this, ScreenState{}, bytesSent > 0, true);
 }
 
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor) {

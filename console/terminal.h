@@ -16,7 +16,24 @@
 
 namespace console {
 
+// Marks the one Terminal of a pair that a move left behind as no longer owning the
+// device, so that only the other one restores it.
+struct OwnerMark {
+  bool owner = true;
+  OwnerMark() = default;
+  OwnerMark(OwnerMark&& other) noexcept : owner(other.owner) { other.owner = false; }
+  OwnerMark& operator=(OwnerMark&&) = delete;
+};
+
+// Move-only: it owns the device's settings and descriptor. closeTerminal is the ordered
+// end; the destructor only makes a forgotten one harmless (settings, colours and cursor
+// given back, the descriptor closed).
 struct Terminal {
+  Terminal() = default;
+  Terminal(Terminal&&) noexcept = default;
+  Terminal& operator=(Terminal&& other) noexcept;  // gives back a device it owned first
+  ~Terminal();
+
   int fd = -1;                  // the console terminal, or -1 when headless
   bool rawMode = false;         // saved settings are in force to be restored
   std::string savedSettings;    // the termios at start, as bytes (restored at every end)
@@ -33,6 +50,7 @@ struct Terminal {
   bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
+  OwnerMark ownerMark;
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
@@ -126,6 +144,21 @@ void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs);
 // The SGR sequence that sets `attribute` on a terminal whose attribute in force is
 // `previous` (0xFF: unknown, so everything is set from a reset). Empty when equal.
 std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
+
+// Appends what has been typed on the console terminal to `bytes`, without waiting
+// (nothing when nothing is waiting, or headless). False when the terminal is gone: its
+// end of file, or EIO after a hangup.
+bool readTyped(Terminal& terminal, std::string& bytes);
+
+// Drops what has been typed on the console terminal and not read yet.
+void discardTyped(Terminal& terminal);
+
+// One byte of `fd` (redirected standard input), read alone so that whatever follows
+// stays in the stream for the next reader. `again`: no byte this time (interrupted, or
+// none there yet on a non-blocking descriptor); `end`: the end of the input, or an
+// error that ends it.
+enum class ByteRead { byte, again, end };
+ByteRead readOneByte(int fd, std::uint8_t& byte);
 
 // Writes all of `bytes` to `fd`, retrying after EINTR, partial writes and EAGAIN.
 // False on an error (EPIPE, EIO, a closed descriptor): the rest is dropped.

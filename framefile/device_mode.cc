@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framefile/error_mapping.h"
+#include "tty/raw_mode.h"
 
 namespace framefile {
 
@@ -16,8 +17,8 @@ ends::RunTimeError enterRawMode(int fd, std::string& saved) {
   if (tcgetattr(fd, &settings) != 0) return runTimeErrorFor(Operation::deviceMode, errno, true);
   std::string before(sizeof settings, '\0');
   std::memcpy(before.data(), &settings, sizeof settings);
-  cfmakeraw(&settings);
-  if (tcsetattr(fd, TCSADRAIN, &settings) != 0) {
+  const termios raw = tty::rawSettings(settings, tty::Output::untranslated);
+  if (tcsetattr(fd, TCSADRAIN, &raw) != 0) {
     return runTimeErrorFor(Operation::deviceMode, errno, true);
   }
   saved = std::move(before);
