@@ -88,7 +88,8 @@ ProgramEnd runFromStart(Program& program) {
   try {
     try {
       program.fileNumber =
-          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail));
+          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail),
+                                   console::consoleDeviceNumber(program.console.terminal));
       runEditor(program);
     } catch (const std::bad_alloc&) {
       raiseRunTimeError(7);

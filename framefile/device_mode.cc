@@ -1,5 +1,7 @@
 #include "framefile/device_mode.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +24,17 @@ int enterRawMode(int fd, std::string& saved) {
   }
   saved = std::move(before);
   return 0;
+}
+
+bool isTerminalDevice(int fd, unsigned long device) {
+  if (!isatty(fd)) return false;
+#ifdef TIOCGDEV
+  // /dev/tty has a device number of its own: the kernel names the terminal behind it.
+  unsigned int number = 0;
+  if (ioctl(fd, TIOCGDEV, &number) == 0) return number == device;
+#endif
+  struct stat status;
+  return fstat(fd, &status) == 0 && status.st_rdev == device;
 }
 
 void restoreDeviceMode(int fd, const std::string& saved) {

@@ -205,16 +205,6 @@ bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   });
 }
 
-// Sends a key now and then until the program ends: the wait drops keys typed in the
-// moment the prompt appears, so the first one may not count.
-bool endsAfterKeys(const TerminalRun& run) {
-  return pollUntil([&] {
-    if (run.ended()) return true;
-    run.tmux().sendText("x");
-    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
-  });
-}
-
 TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRun run(original);
