@@ -58,9 +58,16 @@ inline int openStandardOutput(OutputTarget target, const std::string& capturePat
   return -1;
 }
 
+// The test's environment with `added` (NAME=value) in place of what it had by those names.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& added) {
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
   std::vector<std::string> all;
-  for (char** entry = environ; *entry != nullptr; ++entry) all.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const std::string& a : added) replaced = replaced || nameOf(a) == nameOf(text);
+    if (!replaced) all.push_back(text);
+  }
   all.insert(all.end(), added.begin(), added.end());
   return all;
 }
