@@ -39,7 +39,7 @@ bool flushOutput(Console& console) {
   return written;
 }
 
-void writeStandardError(Console& console, std::string_view bytes) {
+void writeStandardError(const Console& console, std::string_view bytes) {
   if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
 }
 

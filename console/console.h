@@ -54,7 +54,7 @@ bool flushOutput(Console& console);
 
 // Writes `bytes` to standard error as they are (the fatal report, when standard output
 // lost it). A failure there is not reported anywhere.
-void writeStandardError(Console& console, std::string_view bytes);
+void writeStandardError(const Console& console, std::string_view bytes);
 
 // Brings the terminal up to date with the model (nothing when headless) and flushes
 // redirected output: the sync point before every wait, beep and end.

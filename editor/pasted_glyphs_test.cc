@@ -53,7 +53,7 @@ const Glyph kGlyphs[] = {
 // editing key, the break, Enter or a key without a use.
 const std::set<int> kEnteredControlCodes = {1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26};
 
-bool entered(std::uint8_t code) { return code >= 32 || kEnteredControlCodes.count(code) != 0; }
+bool entered(std::uint8_t code) { return code >= 32 || kEnteredControlCodes.contains(code); }
 
 // The keys that the terminal's bytes give once it has gone quiet.
 std::vector<console::KeyEvent> decoded(const std::string& bytes) {

@@ -3,7 +3,6 @@
 // are still taken.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -42,9 +42,10 @@ struct PseudoTerminal {
   // The slave's local modes as they stand now (a raw mode shows in them).
   tcflag_t localModes() const {
     const int fd = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
     termios settings{};
-    if (fd >= 0) tcgetattr(fd, &settings);
-    if (fd >= 0) close(fd);
+    tcgetattr(fd, &settings);
+    close(fd);
     return settings.c_lflag;
   }
 };

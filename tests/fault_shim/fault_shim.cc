@@ -148,6 +148,8 @@ ssize_t transfer(Call call, size_t bytes, Transfer pass) {
 
 }  // namespace
 
+// The C library's own declarations name their parameters with reserved names.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t count) {
@@ -200,3 +202,4 @@ int close(int fd) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
