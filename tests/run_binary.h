@@ -82,43 +82,39 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 
 }  // namespace detail
 
-inline ProcessResult runBinaryWith(const RunOptions& options,
-                                   const std::vector<std::string>& arguments,
-                                   const std::string& input, const std::string& directory) {
-  const std::string inputPath = directory + "/.stdin";
-  const std::string outputPath = directory + "/.stdout";
-  const std::string errorPath = directory + "/.stderr";
-  writeFile(inputPath, input);
-  std::vector<std::string> argvTexts = {CUEPATCH_BINARY};
-  argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = detail::pointersTo(argvTexts);
-  std::vector<std::string> envTexts = detail::environmentWith(options.environment);
-  std::vector<char*> envp = detail::pointersTo(envTexts);
-  const int out = detail::openStandardOutput(options.output, outputPath);
+// The paths of the standard streams' files in the run's directory.
+struct StreamFiles {
+  std::string input, output, error;
+  explicit StreamFiles(const std::string& directory)
+      : input(directory + "/.stdin"), output(directory + "/.stdout"), error(directory + "/.stderr") {}
+};
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int in = open(inputPath.c_str(), O_RDONLY);
-    const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  if (out >= 0) close(out);
+namespace detail {
+
+// In the forked child: a new session, the streams, the directory, then the program.
+[[noreturn]] inline void startInChild(const StreamFiles& files, int out, const std::string& directory,
+                                      std::vector<char*>& argv, std::vector<char*>& envp) {
+  setsid();
+  const int in = open(files.input.c_str(), O_RDONLY);
+  const int err = open(files.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+// Waits for the program's end, killing it once `limit` has passed (exited stays false).
+inline ProcessResult waitForEnd(pid_t pid, std::chrono::seconds limit) {
   ProcessResult result;
   int status = 0;
   rusage usage{};
-  const auto deadline = std::chrono::steady_clock::now() + options.limit;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      result.output = readFile(outputPath);
-      result.errorOutput = readFile(errorPath);
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -126,9 +122,29 @@ inline ProcessResult runBinaryWith(const RunOptions& options,
   result.exited = WIFEXITED(status);
   result.peakMemoryKiB = usage.ru_maxrss;
   result.status = result.exited ? WEXITSTATUS(status) : -1;
-  result.output = readFile(outputPath);
-  result.errorOutput = readFile(errorPath);
-  for (const std::string& path : {inputPath, outputPath, errorPath}) unlink(path.c_str());
+  return result;
+}
+
+}  // namespace detail
+
+inline ProcessResult runBinaryWith(const RunOptions& options,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& input, const std::string& directory) {
+  const StreamFiles files(directory);
+  writeFile(files.input, input);
+  std::vector<std::string> argvTexts = {CUEPATCH_BINARY};
+  argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = detail::pointersTo(argvTexts);
+  std::vector<std::string> envTexts = detail::environmentWith(options.environment);
+  std::vector<char*> envp = detail::pointersTo(envTexts);
+  const int out = detail::openStandardOutput(options.output, files.output);
+  const pid_t pid = fork();
+  if (pid == 0) detail::startInChild(files, out, directory, argv, envp);
+  if (out >= 0) close(out);
+  ProcessResult result = detail::waitForEnd(pid, options.limit);
+  result.output = readFile(files.output);
+  result.errorOutput = readFile(files.error);
+  for (const std::string& path : {files.input, files.output, files.error}) unlink(path.c_str());
   return result;
 }
 
