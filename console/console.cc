@@ -27,15 +27,20 @@ Console makeHeadlessConsole(int width, int height) {
   return console;
 }
 
-void flushOutput(Console& console) {
+bool flushOutput(Console& console) {
   RedirectedOutput& output = console.output;
-  if (output.buffer.empty()) return;
+  if (output.buffer.empty()) return true;
   // A closed or broken output loses its text but never stops the program.
-  if (output.fd >= 0) writeFully(output.fd, output.buffer);
+  const bool written = output.fd >= 0 && writeFully(output.fd, output.buffer);
   output.buffer.clear();
   // Standard output is the terminal: what was written stands there outside the model,
   // and a later redraw (after a resize) must not erase it.
   if (!console.stdoutRedirected) holdTerminal(console.terminal);
+  return written;
+}
+
+void writeStandardError(const Console& console, std::string_view bytes) {
+  if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
 }
 
 void syncConsole(Console& console) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/keyboard_state.h"
 #include "console/screen_state.h"
@@ -15,6 +16,7 @@ namespace console {
 // one buffer, flushed before every wait for input and at every end.
 struct RedirectedOutput {
   int fd = 1;
+  int errorFd = 2;  // standard error: takes the fatal report too when `fd` lost it
   std::string buffer;
   int column = 1;  // column count of the output, for the fit rule
 };
@@ -46,8 +48,14 @@ Console makeHeadlessConsole(int width = 80, int height = 25);
 
 // Writes the redirected-output buffer to its descriptor. When standard output is the
 // terminal, those bytes stand on it outside the model, so the terminal is held
-// (holdTerminal): nothing is drawn over them any more.
-void flushOutput(Console& console);
+// (holdTerminal): nothing is drawn over them any more. Returns false when the bytes did
+// not all get there (a full device, a pipe whose reader has gone); they are dropped
+// either way, and the program goes on.
+bool flushOutput(Console& console);
+
+// Writes `bytes` to standard error as they are (the fatal report, when standard output
+// lost it). A failure there is not reported anywhere.
+void writeStandardError(const Console& console, std::string_view bytes);
 
 // Brings the terminal up to date with the model (nothing when headless) and flushes
 // redirected output: the sync point before every wait, beep and end.

@@ -319,7 +319,7 @@ Step utf8Step(std::string_view s, bool flushing) {
   }
   const int code = unicodeToCp437(codePoint);
   if (code < 1 || code > 0xFF) return dropStep(length);
-  return keyStep(length, characterKey(static_cast<std::uint8_t>(code)));
+  return keyStep(length, glyphKey(static_cast<std::uint8_t>(code)));
 }
 
 Step decodeStep(std::string_view s, bool flushing) {

@@ -6,9 +6,10 @@
 // - 0x01..0x1F and 0x20..0x7E: the character key with that code (Ctrl-C is the
 //   character 3; a terminal has no break key apart from it); 0x7F: Backspace (8);
 //   0x00: Ctrl-2 (extended 0x03).
-// - UTF-8: the code page 437 code of the character (a glyph of the codes 1..31 gives
-//   that code, as the key that types it would); dropped when it has none or when the
-//   UTF-8 is invalid (a stray byte 0x80..0xFF is dropped alone).
+// - UTF-8: a glyph (not a character key) with the code page 437 code of the character,
+//   so that pasted text never acts as a key (a glyph of the codes 1..31 is not that
+//   control key); dropped when it has none or when the UTF-8 is invalid (a stray byte
+//   0x80..0xFF is dropped alone).
 // - CSI and SS3 sequences: the extended key of their PC scan code; an unknown
 //   sequence, or a key combination without a scan code, is consumed to its final
 //   byte and dropped. ESC before a sequence adds Alt (rxvt).

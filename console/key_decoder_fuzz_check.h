@@ -37,7 +37,8 @@ inline bool decodePieces(const std::vector<std::string_view>& pieces, Keys& keys
 
 inline bool isValidKey(const console::KeyEvent& key) {
   switch (key.kind) {
-    case console::KeyKind::character: return key.code >= 1;
+    case console::KeyKind::character: return key.code >= 1 && key.code <= 0x7E;
+    case console::KeyKind::glyph: return key.code >= 1;
     case console::KeyKind::extended: return console::isKnownScanCode(key.code);
     case console::KeyKind::breakKey: return false;  // a terminal has none apart from Ctrl-C
   }

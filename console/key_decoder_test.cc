@@ -31,6 +31,7 @@ Keys decodeByteByByte(const std::string& bytes) {
 
 KeyEvent ch(std::uint8_t code) { return characterKey(code); }
 KeyEvent ext(std::uint8_t scanCode) { return extendedKey(scanCode); }
+KeyEvent gl(std::uint8_t code) { return glyphKey(code); }
 
 struct Case {
   const char* name;
@@ -181,13 +182,22 @@ const Case kAlt[] = {
 INSTANTIATE_TEST_SUITE_P(Alt, KeyDecoderTable, testing::ValuesIn(kAlt));
 
 const Case kUtf8[] = {
-    {"EAcute", "\xc3\xa9", {ch(0x82)}},
-    {"BoxVerticalRight", "\xe2\x94\x9c", {ch(0xC3)}},
+    {"EAcute", "\xc3\xa9", {gl(0x82)}},
+    {"BoxVerticalRight", "\xe2\x94\x9c", {gl(0xC3)}},
     {"EuroHasNoCode", "\xe2\x82\xac", {}},
     {"EmojiHasNoCode", "\xf0\x9f\x98\x80", {}},
-    {"SmileyIsCodeOne", "\xe2\x98\xba", {ch(0x01)}},
-    {"HouseIs7F", "\xe2\x8c\x82", {ch(0x7F)}},
-    {"GreekBetaIsSharpS", "\xce\xb2", {ch(0xE1)}},
+    {"SmileyIsCodeOne", "\xe2\x98\xba", {gl(0x01)}},
+    {"HouseIs7F", "\xe2\x8c\x82", {gl(0x7F)}},
+    {"GreekBetaIsSharpS", "\xce\xb2", {gl(0xE1)}},
+    // Glyphs of control codes are glyphs, never the control key of their code.
+    {"SectionSignIsAGlyphOf15", "\xc2\xa7", {gl(0x15)}},
+    {"PilcrowIsAGlyphOf14", "\xc2\xb6", {gl(0x14)}},
+    {"EighthNoteIsAGlyphOf0D", "\xe2\x99\xaa", {gl(0x0D)}},
+    {"LeftArrowIsAGlyphOf1B", "\xe2\x86\x90", {gl(0x1B)}},
+    {"WhiteCircleIsAGlyphOf09", "\xe2\x97\x8b", {gl(0x09)}},
+    {"InverseBulletIsAGlyphOf08", "\xe2\x97\x98", {gl(0x08)}},
+    {"HeartIsAGlyphOf03", "\xe2\x99\xa5", {gl(0x03)}},
+    {"GlyphAndItsKeyDiffer", "\xe2\x99\xa5\x03", {gl(0x03), ch(0x03)}},
     {"StrayContinuationDropped", "\x80z", {ch('z')}},
     {"BadContinuationDecodedAnew", "\xc3" "A", {ch('A')}},
     {"OverlongSlashDropped", "\xc0\xaf", {}},

@@ -1,12 +1,17 @@
 // The key events the keyboard delivers: character keys (codes 1..255 of code page
-// 437), extended keys identified by their PC scan code, and the break key.
+// 437), glyphs (characters that arrived as text), extended keys identified by their PC
+// scan code, and the break key.
 #pragma once
 
 #include <cstdint>
 
 namespace console {
 
-enum class KeyKind : std::uint8_t { character, extended, breakKey };
+// A glyph carries a character code like a character key, but it came as text (a UTF-8
+// character, typed or pasted), not from a key: it is entered where its code is entered
+// as a character, and never stands for the key of its code (a pasted section sign,
+// code 21, is not Ctrl-U). A kind of its own, so that every consumer decides what it means.
+enum class KeyKind : std::uint8_t { character, glyph, extended, breakKey };
 
 struct KeyEvent {
   KeyKind kind = KeyKind::character;
@@ -15,6 +20,7 @@ struct KeyEvent {
 };
 
 constexpr KeyEvent characterKey(std::uint8_t code) { return {KeyKind::character, code}; }
+constexpr KeyEvent glyphKey(std::uint8_t code) { return {KeyKind::glyph, code}; }
 constexpr KeyEvent extendedKey(std::uint8_t scanCode) { return {KeyKind::extended, scanCode}; }
 constexpr KeyEvent breakKey() { return {KeyKind::breakKey, 0}; }
 

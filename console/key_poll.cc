@@ -21,7 +21,9 @@ std::string pollKey(Console& console) {
   while (keyWaiting(console)) {
     const KeyEvent key = nextKey(console);
     switch (key.kind) {
-      case KeyKind::character: return std::string(1, static_cast<char>(key.code));
+      // A glyph is its character here too: no command is a control code.
+      case KeyKind::character:
+      case KeyKind::glyph: return std::string(1, static_cast<char>(key.code));
       case KeyKind::extended:
         if (!isKnownScanCode(key.code)) return {};
         return std::string{'\0', static_cast<char>(key.code)};

@@ -21,6 +21,8 @@ TEST(PollKey, TurnsEachWaitingKeyIntoItsText) {
       {characterKey(3), "\x03"},  // Ctrl-C is an ordinary character here
       {characterKey(13), "\r"},
       {characterKey(0x8E), "\x8E"},
+      {glyphKey(0x15), "\x15"},  // a pasted section sign: its character, like any other
+      {glyphKey(0x8E), "\x8E"},
       {extendedKey(scan::up), "\0\x48"s},
       {extendedKey(scan::f12), "\0\x86"s},
       {extendedKey(scan::ctrl2), "\0\x03"s},

@@ -141,7 +141,7 @@ TEST(TerminalKeyboard, DecodesWhatWasTyped) {
   EXPECT_EQ(nextKey(console), characterKey('a'));
   EXPECT_EQ(nextKey(console), extendedKey(0x48));
   EXPECT_EQ(nextKey(console), characterKey(8));
-  EXPECT_EQ(nextKey(console), characterKey(0x82));
+  EXPECT_EQ(nextKey(console), glyphKey(0x82));
   EXPECT_FALSE(keyWaiting(console));
 }
 

@@ -54,11 +54,19 @@ LineKey classifyExtended(std::uint8_t code) {
   return kept(LineAction::ignore);
 }
 
+// Text is entered where its code is entered as a character and dropped where that code
+// is an editing or break key, silently: it was never meant as that key.
+LineKey classifyGlyph(std::uint8_t code) {
+  const LineKey asCharacter = classifyCharacter(code);
+  return asCharacter.action == LineAction::enter ? asCharacter : kept(LineAction::ignore);
+}
+
 }  // namespace
 
 LineKey classifyLineKey(KeyEvent key) {
   switch (key.kind) {
     case KeyKind::character: return classifyCharacter(key.code);
+    case KeyKind::glyph: return classifyGlyph(key.code);
     case KeyKind::extended: return classifyExtended(key.code);
     case KeyKind::breakKey: return off(LineAction::breakLine);
   }

@@ -24,7 +24,7 @@ enum class LineAction {
   finish,         // Enter
   breakLine,      // Ctrl-C, the break key
   beep,           // keys without a use that sound the beep
-  ignore,         // extended keys that do not count anywhere
+  ignore,         // extended keys that do not count anywhere, glyphs of editing keys
 };
 
 struct LineKey {

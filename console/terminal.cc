@@ -266,6 +266,12 @@ bool isRedirected(const Terminal& terminal, int fd) {
          streamDevice != consoleDevice;
 }
 
+std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
+  unsigned long device = 0;
+  if (terminal.fd < 0 || !terminalDevice(terminal.fd, device)) return std::nullopt;
+  return device;
+}
+
 void resizeTerminal(Terminal& terminal, const ScreenState& screen) {
   if (terminal.fd < 0) return;
   redrawWhole(terminal);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ void openTerminalOn(Terminal& terminal, int fd, int& width, int& height);
 // True when `fd` is a terminal device other than this console terminal, or not a
 // character device at all: such a standard stream counts as redirected.
 bool isRedirected(const Terminal& terminal, int fd);
+
+// The device number of the console terminal (for /dev/tty: of the terminal it stands
+// for); none when headless. The frame file may not be that terminal.
+std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal);
 
 // Sends the differences between what the terminal shows and `screen` in one write,
 // then puts the terminal cursor at the model's cursor and shows it in the model's

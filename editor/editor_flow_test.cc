@@ -2,6 +2,8 @@
 // whole screens (text and colours) and the frame file's bytes out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/keyboard_state.h"
 #include "tests/expected_screens.h"
 #include "tests/flow_session.h"
@@ -170,14 +172,23 @@ TEST(EditorFlow, NegativeCountRefusesPositiveNumbersAndTakesNegativeOnes) {
     const char* typed;
     int error;
   };
-  for (const Case& c : {Case{"-2", 63}, Case{"-20000000", 6}}) {
+  // Each fails at the Sound read: one address for all. -1E37 and -3.4E38 place the base
+  // position beyond the Single range as well.
+  std::vector<std::string> addresses;
+  for (const Case& c : {Case{"-2", 63}, Case{"-20000000", 6}, Case{"-1E37", 6},
+                        Case{"-3.4E38", 6}}) {
     SCOPED_TRACE(c.typed);
     FlowSession session(frameFileBytes(-1, kTwoFrames));
     session.type(std::string(c.typed) + "\r ");
     const ends::ProgramEnd end = session.run();
     EXPECT_EQ(end.kind, ends::EndKind::runTimeError);
     EXPECT_EQ(end.errorNumber, c.error);
+    EXPECT_EQ(session.rows()[11].rfind(" FRAME #-", 0), 0u) << "the view is drawn up to the Sound row";
+    EXPECT_EQ(session.rows()[13], "");
+    addresses.push_back(formatAddress(end));
   }
+  EXPECT_EQ(std::count(addresses.begin(), addresses.end(), addresses[0]),
+            static_cast<std::ptrdiff_t>(addresses.size()));
 }
 
 TEST(EditorFlow, BreakAtThePromptEndsWithNothingWritten) {

@@ -1,11 +1,21 @@
 #include "editor/frame_fields.h"
 
+#include <limits>
+
 #include "editor/rounding.h"
 
 namespace editor {
 
 float basePositionOf(float frameNumber) {
-  return static_cast<float>(static_cast<double>(frameNumber) * 204.0 - 168.0);
+  const double position = static_cast<double>(frameNumber) * 204.0 - 168.0;
+  // A double beyond the Single range has no Single to round to (the conversion would be
+  // undefined): it stands as the infinity of its sign, whose field positions overflow
+  // in roundToInt32 like every position beyond the Long range.
+  constexpr double kLargestSingle = std::numeric_limits<float>::max();
+  static_assert(std::numeric_limits<float>::has_infinity);
+  if (position > kLargestSingle) return std::numeric_limits<float>::infinity();
+  if (position < -kLargestSingle) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(position);
 }
 
 std::int32_t fieldPosition(float basePosition, int distance, std::source_location where) {

@@ -26,7 +26,8 @@ constexpr FieldPlace kPriority{"     Priority : ", "Enter Priority", 9};
 constexpr FieldPlace kId{"           ID : ", "Enter ID", 11};
 constexpr FieldPlace kType{"         Type : ", "Enter Type", 12};
 
-// The base position of the typed frame number, rounded once to a Single.
+// The base position of the typed frame number, rounded once to a Single; beyond the
+// Single range, the infinity of its sign (its fields then fail with error 6 "Overflow").
 float basePositionOf(float frameNumber);
 
 // The 1-based file position of a field: the unrounded sum, rounded by roundToInt32.

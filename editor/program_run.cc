@@ -18,12 +18,19 @@ constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
 
 // Plain bytes to standard output, after everything the screen had to show: redirected
 // output keeps its order with the report, and on the terminal the report starts at
-// the screen's cursor.
-void writePlain(Program& program, std::string_view bytes) {
+// the screen's cursor. False when standard output did not take them.
+bool writePlain(Program& program, std::string_view bytes) {
   console::Console& c = program.console;
   console::syncConsole(c);
   c.output.buffer.append(bytes);
-  console::flushOutput(c);
+  return console::flushOutput(c);
+}
+
+// The one end whose text must not be lost: when standard output refuses it (a full
+// device, a pipe whose reader has gone), it goes to standard error as well.
+void writeReport(Program& program, const ends::ProgramEnd& end) {
+  const std::string report = fatalReport(end);
+  if (!writePlain(program, report)) console::writeStandardError(program.console, report);
 }
 
 bool bothStreamsOnConsole(const Program& program) {
@@ -60,7 +67,7 @@ ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
     console::discardTypeAhead(c);
     writePlain(program, "*Break*");
   } else if (end.kind == ends::EndKind::runTimeError) {
-    writePlain(program, fatalReport(end));
+    writeReport(program, end);
   }
   framefile::closeFrameFile(program.frameFile);
   ends::ProgramEnd finalEnd = end;
@@ -81,7 +88,8 @@ ends::ProgramEnd runFromStart(Program& program) {
   try {
     try {
       program.fileNumber =
-          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail));
+          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail),
+                                   console::consoleDeviceNumber(program.console.terminal));
       runEditor(program);
     } catch (const std::bad_alloc&) {
       ends::raiseRunTimeError(ends::kOutOfMemory);

@@ -1,5 +1,7 @@
 #include "framefile/device_mode.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +25,17 @@ ends::RunTimeError enterRawMode(int fd, std::string& saved) {
   }
   saved = std::move(before);
   return ends::kNoError;
+}
+
+bool isTerminalDevice(int fd, unsigned long device) {
+  if (!isatty(fd)) return false;
+#ifdef TIOCGDEV
+  // /dev/tty has a device number of its own: the kernel names the terminal behind it.
+  unsigned int number = 0;
+  if (ioctl(fd, TIOCGDEV, &number) == 0) return number == device;
+#endif
+  struct stat status;
+  return fstat(fd, &status) == 0 && status.st_rdev == device;
 }
 
 void restoreDeviceMode(int fd, const std::string& saved) {

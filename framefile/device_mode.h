@@ -1,5 +1,6 @@
 // A terminal named as the frame file is switched to raw mode, so that its bytes pass
-// untranslated, and gets its settings back when the file is closed.
+// untranslated, and gets its settings back when the file is closed. The console's own
+// terminal is told apart by its device number.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ ends::RunTimeError enterRawMode(int fd, std::string& saved);
 
 // Gives the terminal `fd` the settings kept in `saved` (nothing when `saved` is empty).
 void restoreDeviceMode(int fd, const std::string& saved);
+
+// True when `fd` is the terminal whose device number is `device`. /dev/tty counts as
+// the terminal it stands for, so it is that terminal too when it is the controlling one.
+bool isTerminalDevice(int fd, unsigned long device);
 
 }  // namespace framefile

@@ -45,6 +45,7 @@ const MappingCase kMappingCases[] = {
     {Operation::open, ENODEV, kFile, 68},
     {Operation::open, ENOMEDIUM, kFile, 71},
     {Operation::open, EMEDIUMTYPE, kFile, 72},
+    {Operation::open, ESPIPE, kFile, 75},  // a FIFO or a socket: no positions to read at
     // Creating the missing file.
     {Operation::create, ENOSPC, kFile, 67},
     {Operation::create, EDQUOT, kFile, 67},

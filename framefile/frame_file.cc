@@ -57,11 +57,31 @@ void checkTransferEnd(std::int32_t position, std::size_t size, const std::source
   ends::raiseRunTimeError(number, where);
 }
 
+// The console's own terminal is refused before its settings are touched; any other
+// terminal goes into raw mode.
+void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consoleDevice,
+                            const std::source_location& where) {
+  if (consoleDevice && isTerminalDevice(file.fd, *consoleDevice)) {
+    closeFrameFile(file);
+    ends::raiseRunTimeError(ends::kDeviceUnavailable, where);
+  }
+  const ends::RunTimeError number = enterRawMode(file.fd, file.savedTerminalSettings);
+  if (number != 0) {
+    closeFrameFile(file);
+    ends::raiseRunTimeError(number, where);
+  }
+}
+
 }  // namespace
 
 FrameFile::~FrameFile() { closeFrameFile(*this); }
 
 int openFrameFile(FrameFile& file, std::string_view name, std::source_location where) {
+  return openFrameFile(file, name, std::nullopt, where);
+}
+
+int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
+                  std::source_location where) {
   closeFrameFile(file);
   const ResolvedName resolved = resolveFileName(name, currentDirectory());
   if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);
@@ -74,13 +94,7 @@ int openFrameFile(FrameFile& file, std::string_view name, std::source_location w
   file.access = handle.access;
   file.characterDevice = handle.characterDevice;
   file.regularFile = handle.regularFile;
-  if (file.characterDevice) {
-    const ends::RunTimeError number = enterRawMode(file.fd, file.savedTerminalSettings);
-    if (number != 0) {
-      closeFrameFile(file);
-      ends::raiseRunTimeError(number, where);
-    }
-  }
+  if (file.characterDevice) prepareCharacterDevice(file, consoleDevice, where);
   file.number = kFirstFileNumber;
   return file.number;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -29,10 +30,18 @@ struct FrameFile {
 
 // Opens (or creates) the frame file by `name`, as given on the command line, and returns
 // its file number (1). Raises 52 (empty name), 64 (bad name), 68 (device prefix, drive,
-// no current directory), 76 (missing directory), 53, 67, 70, 75 or a device error. A file
-// that `file` already holds is closed first. A relative name starts in the host's
-// current directory.
+// no current directory), 76 (missing directory), 53, 67, 70, 75 (also for a FIFO or a
+// socket, which have no positions) or a device error. A file that `file` already holds
+// is closed first. A relative name starts in the host's current directory.
 int openFrameFile(FrameFile& file, std::string_view name,
+                  std::source_location where = std::source_location::current());
+
+// The same, for a program whose console is the terminal with the device number
+// `consoleDevice` (none: no console terminal). That terminal is refused as the frame
+// file with 68, like a device name, before its settings are touched: typed values would
+// be written into the screen, and raw mode would be taken from the keyboard. /dev/tty
+// is refused as the terminal it stands for.
+int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
 
 // Reads `count` bytes at `position` (1-based) into `destination`; bytes past the end of

@@ -40,6 +40,17 @@ OpenedHandle failedWith(ends::RunTimeError errorNumber) {
   return handle;
 }
 
+// A FIFO or a socket has no positions: every positional read would fail. The host
+// refuses a seek on them (ESPIPE), and that refusal is their error at open.
+bool hasNoPositions(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// Checked by name before any open, since opening a FIFO is not harmless: it releases a
+// program that waits at its other end.
+bool namesFileWithoutPositions(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && hasNoPositions(status.st_mode);
+}
+
 // The handle as it is used from now on: blocking, and no directory.
 OpenedHandle finished(int fd, Access access) {
   struct stat status;
@@ -51,6 +62,11 @@ OpenedHandle finished(int fd, Access access) {
   if (S_ISDIR(status.st_mode)) {
     ::close(fd);
     return failedWith(runTimeErrorFor(Operation::open, EISDIR, false));
+  }
+  // Replaced by one between the check by name and the open.
+  if (hasNoPositions(status.st_mode)) {
+    ::close(fd);
+    return failedWith(runTimeErrorFor(Operation::open, ESPIPE, false));
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
@@ -69,6 +85,9 @@ OpenedHandle finished(int fd, Access access) {
 }  // namespace
 
 OpenedHandle openWithFallbacks(const std::string& path) {
+  if (namesFileWithoutPositions(path)) {
+    return failedWith(runTimeErrorFor(Operation::open, ESPIPE, false));
+  }
   Access access = Access::readWrite;
   bool created = false;
   // At most: a creation, and two fallbacks each before and after it.

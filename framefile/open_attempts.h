@@ -22,7 +22,8 @@ struct OpenedHandle {
 // empty, mode 0666 before the umask) and opened again; refused access falls back from
 // read-write to write-only to read-only. Never truncates; the handle is close-on-exec
 // and never becomes a controlling terminal. A directory opened for reading is refused
-// (75): reading it would fail.
+// (75): reading it would fail. So are a FIFO and a socket (75), which have no positions
+// to read at; they are refused before they are opened.
 OpenedHandle openWithFallbacks(const std::string& path);
 
 }  // namespace framefile

@@ -104,7 +104,9 @@ TEST(EditProcess, WritePastTheFileSizeLimitIsDiskFull) {
     TempDir dir;
     writeFile(dir.file("data.frm"), original);
     const std::string input = std::string("1000\r") + c.field.key + "5\rq";
-    const ProcessResult run = runBinary({"data.frm"}, input, dir.path(), {.fileSize = c.limit});
+    RunOptions options;
+    options.fileSize = c.limit;
+    const ProcessResult run = runBinary({"data.frm"}, input, dir.path(), options);
     ASSERT_TRUE(run.exited) << "not ended by SIGXFSZ";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(maskAddresses(run.output), summaryTranscript("DATA.FRM", 1000) + "1000\r\n" +
@@ -184,6 +186,42 @@ TEST(EditProcess, BreakDuringAnEditWritesNothing) {
   EXPECT_EQ(readFile(dir.file("data.frm")), original);
   EXPECT_EQ(run.output, summaryTranscript("DATA.FRM", 2) + "1\r\n" +
                             frameViewTranscript(" 1 ", kFrames[0]) + "\r\nEnter Type? 9*Break*");
+}
+
+// Frame 1.125 has the base position 61.5: every field position is an exact half, and
+// rounding to even puts Sound at 66 (and 67), Volume at 72, Priority at 70, ID at 72 and
+// Type at 74. Volume and ID share byte 72, so an edit of either shows in both.
+TEST(EditProcess, AFractionalFrameWhoseFieldsFallOnHalves) {
+  const std::string original = frameFileBytes(2, kFrames);
+  struct Case {
+    Field field;
+    const char* typed;
+    std::vector<std::pair<std::size_t, unsigned char>> changed;  // offset, new byte
+  };
+  const Case cases[] = {
+      {kVolume, "77", {{71, 77}}},
+      {kId, "5", {{71, 5}}},
+      {kPriority, "9", {{69, 9}}},
+      {kType, "3", {{73, 3}}},
+      {kSound, "-2", {{65, 0xFE}, {66, 0xFF}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.prompt);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), original);
+    const std::string input = std::string("1.125\r") + c.field.key + c.typed + "\rq";
+    const ProcessResult run = runBinary({"data.frm"}, input, dir.path());
+    ASSERT_TRUE(run.exited);
+    std::string expected = original;
+    for (const auto& [offset, byte] : c.changed) expected[offset] = static_cast<char>(byte);
+    EXPECT_EQ(readFile(dir.file("data.frm")), expected);
+    EXPECT_EQ(run.output,
+              summaryTranscript("DATA.FRM", 2) + "1.125\r\n" +
+                  frameViewTranscript(" 1.125 ", cueFieldsAt(original, 66, 72, 70, 72, 74)) +
+                  "\r\n" + c.field.prompt + "? " + c.typed + "\r\n" +
+                  frameViewTranscript(" 1.125 ", cueFieldsAt(expected, 66, 72, 70, 72, 74)) +
+                  quitTranscript());
+  }
 }
 
 }  // namespace

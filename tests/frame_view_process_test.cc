@@ -54,16 +54,30 @@ TEST(FrameViewProcess, NumbersAboveTheCountAndZero) {
             summary + "x\r\n\r\nRedo from start\r\n Edit which frame ? 0\r\n" + quitTranscript());
 }
 
-TEST(FrameViewProcess, PositionsBelowOneFailAtTheSoundRead) {
+// Below position 1, and beyond the Long range (-1E37 and -3.4E38 also beyond the Single
+// range for the base position): each fails at the Sound read, after the view's head.
+TEST(FrameViewProcess, PositionsOutsideTheirRangesFailAtTheSoundRead) {
   const std::string bytes = frameFileBytes(2, kFrames);
   const std::string rows = std::string(48, ' ') + "\r\n\r\n" +
                            " - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n";
-  for (const auto& [typed, shown] : {std::pair{".5", " .5 "}, {"-1", "-1 "}}) {
-    SCOPED_TRACE(typed);
-    const ProcessResult run = runOn(bytes, std::string(typed) + "\rq");
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* message;
+  };
+  const Case cases[] = {
+      {".5", " .5 ", "Bad record number"},
+      {"-1", "-1 ", "Bad record number"},
+      {"-20000000", "-2E+07 ", "Overflow"},
+      {"-1E37", "-1E+37 ", "Overflow"},
+      {"-3.4E38", "-3.4E+38 ", "Overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ProcessResult run = runOn(bytes, std::string(c.typed) + "\rq");
     EXPECT_EQ(maskAddresses(run.output),
-              summaryTranscript("DATA.FRM", 2) + typed + "\r\n" + rows + " FRAME #" + shown +
-                  std::string(18, ' ') + "\r\n\r\n" + reportTranscript("Bad record number"));
+              summaryTranscript("DATA.FRM", 2) + c.typed + "\r\n" + rows + " FRAME #" + c.shown +
+                  std::string(18, ' ') + "\r\n\r\n" + reportTranscript(c.message));
   }
 }
 

@@ -67,7 +67,9 @@ ProcessResult runScript(const Script& script, std::string& fileAfter) {
   TempDir dir;
   writeFile(dir.file("soak.frm"),
             frameFileBytes(3, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}}));
-  ProcessResult run = runBinary({"soak.frm"}, script.input, dir.path(), {std::chrono::seconds(120)});
+  RunOptions options;
+  options.limit = std::chrono::seconds(120);
+  ProcessResult run = runBinary({"soak.frm"}, script.input, dir.path(), options);
   fileAfter = readFile(dir.file("soak.frm"));
   return run;
 }

@@ -253,5 +253,39 @@ TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
   EXPECT_EQ(run.status(), 0);
 }
 
+// Text pasted into the terminal arrives as UTF-8: the glyphs of Ctrl-U, Ctrl-T, Enter,
+// Esc, Tab, Backspace, Ctrl-C, Ctrl-G and Ctrl-J are dropped at a prompt, not acted on,
+// and a glyph that the line editor enters as a character (Ctrl-A's) is entered. At the
+// key loop they are characters that no command matches.
+TEST_F(TerminalSequences, PastedGlyphsAreTextNotKeys) {
+  TerminalRun run(frameFileBytes(1, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
+  tmux.sendText("v");
+  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  const std::string controlGlyphs =
+      "\u00a7\u00b6\u266a\u2190\u25cb\u25d8\u2665\u2022\u25d9";
+  tmux.sendText("1" + controlGlyphs + "2");
+  ASSERT_TRUE(tmux.waitForRow(23, kVolumePrompt + "12")) << tmux.dump();
+  tmux.sendText("\u263a");
+  ASSERT_TRUE(tmux.waitForRow(23, kVolumePrompt + "12\u263a")) << tmux.dump();
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 23," + std::to_string(kLineStart + 3)));
+  EXPECT_EQ(tmux.row(25), "") << "the function-key line stays off";
+  tmux.sendKeys({"BSpace", "Enter"});
+  ASSERT_TRUE(tmux.waitForRow(15, labelled("       Volume : ", 12))) << tmux.dump();
+  EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), 12);
+
+  tmux.sendText(controlGlyphs + "\u263a");
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  ASSERT_TRUE(run.waitForOutput(kBanner.substr(1)).has_value());
+  const std::string output = run.output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 0);
+  EXPECT_EQ(output.find("*Break*"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -178,6 +178,16 @@ class TerminalRun {
   std::unique_ptr<TmuxSession> tmux_;  // set in the constructor, after the file is written
 };
 
+// Sends a key now and then until the program ends: the wait drops keys typed in the
+// moment the prompt appears, so the first one may not count.
+inline bool endsAfterKeys(const TerminalRun& run) {
+  return pollUntil([&] {
+    if (run.ended()) return true;
+    run.tmux().sendText("x");
+    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
+  });
+}
+
 // Types a frame number and Enter at the frame prompt; true once the frame view's menu
 // stands on row 21.
 inline bool chooseFrameInPane(const TmuxSession& tmux, const std::string& number) {

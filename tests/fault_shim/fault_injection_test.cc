@@ -1,0 +1,213 @@
+// The program under injected faults of the frame file's calls (the LD_PRELOAD shim
+// beside this file): failing and interrupted reads, writes and syncs, and short
+// transfers. Each case checks the transcript (a failed write is never shown as done),
+// the file's bytes, and the log of every call on the file: the retries after EINTR, no
+// sync after a refused write, and where the file is closed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_binary.h"
+#include "tests/temp_dir.h"
+#include "tests/transcript.h"
+
+namespace {
+
+using namespace testing_support;
+using Log = std::vector<std::string>;
+
+const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 128, 20, 2, 7}};
+
+struct FaultRun {
+  ProcessResult process;
+  Log fileCalls;  // the log's lines of calls on the file
+  Log all;        // every line, the writes to other descriptors included
+};
+
+// Runs the program on `frameFile` (as typed) with `fault` injected into the calls on
+// `hostPath`.
+FaultRun runWithFault(const TempDir& dir, const std::string& frameFile, const std::string& hostPath,
+                      const std::string& fault, const std::string& input) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  RunOptions options;
+  options.environment = {
+      std::string("LD_PRELOAD=") + CUEPATCH_FAULT_SHIM,
+      "CUEPATCH_FAULT_FILE=" + hostPath,
+      "CUEPATCH_FAULT=" + fault,
+      "CUEPATCH_FAULT_LOG=" + dir.file("calls.log"),
+      // The shim is loaded ahead of a sanitizer build's runtime, which it then tolerates.
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+          "verify_asan_link_order=0",
+  };
+  FaultRun run{runBinary({frameFile}, input, dir.path(), options), {}, {}};
+  std::istringstream log(readFile(dir.file("calls.log")));
+  for (std::string line; std::getline(log, line);) {
+    run.all.push_back(line);
+    if (line.find(" file") != std::string::npos) run.fileCalls.push_back(line);
+  }
+  return run;
+}
+
+Log operator+(Log a, const Log& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Log repeated(int times, const std::string& line) { return Log(static_cast<std::size_t>(times), line); }
+
+// The calls of the summary screen (the frame count) and of the frame view.
+const Log kSummaryReads = {"pread file 2 2"};
+const Log kViewReads = Log{"pread file 2 2"} + repeated(4, "pread file 1 1");
+const Log kClose = {"close file"};
+
+// True when the file was closed before the report was written: the log line after the
+// faulted call is the close.
+bool closedBeforeTheReport(const FaultRun& run, const std::string& faultedCall) {
+  for (std::size_t i = 0; i + 1 < run.all.size(); ++i) {
+    if (run.all[i] == faultedCall) return run.all[i + 1] == "close file";
+  }
+  return false;
+}
+
+std::string withByte(std::string bytes, std::size_t offset, unsigned char value) {
+  bytes[offset] = static_cast<char>(value);
+  return bytes;
+}
+
+struct Case {
+  const char* what;
+  std::string fault;
+  std::string keys;        // the edit typed at frame 1
+  std::string typedValue;  // as echoed after the prompt
+  const char* message;     // the report, or nullptr: the edit is stored and shown
+  std::string fileAfter;
+  Log fileCalls;
+  std::string faultedCall;  // the call whose failure ends the program
+  bool closedFirst;         // the file is closed before the report (a short write)
+};
+
+TEST(FaultInjection, WritesAndSyncsOfAnEdit) {
+  const std::string original = frameFileBytes(2, kFrames);
+  const std::string volume77 = withByte(original, 36 + 9, 77);
+  const Log stored = {"pwrite file 1 1", "fdatasync file 0 0"};
+  const Log start = kSummaryReads + kViewReads;
+  const Case cases[] = {
+      {"sync EIO", "fdatasync EIO 0 1", "v77", "Enter Volume? 77", "Device I/O error", volume77,
+       start + Log{"pwrite file 1 1", "fdatasync file 0 EIO"} + kClose, "fdatasync file 0 EIO",
+       false},
+      {"sync ENOSPC", "fdatasync ENOSPC 0 1", "v77", "Enter Volume? 77", "Disk full", volume77,
+       start + Log{"pwrite file 1 1", "fdatasync file 0 ENOSPC"} + kClose,
+       "fdatasync file 0 ENOSPC", true},
+      {"sync EINTR three times", "fdatasync EINTR 0 3", "v77", "Enter Volume? 77", nullptr,
+       volume77,
+       start + Log{"pwrite file 1 1"} + repeated(3, "fdatasync file 0 EINTR") +
+           Log{"fdatasync file 0 0"} + kViewReads + kClose,
+       "", false},
+      {"write EIO", "pwrite EIO 0 1", "v77", "Enter Volume? 77", "Device I/O error", original,
+       start + Log{"pwrite file 1 EIO"} + kClose, "pwrite file 1 EIO", false},
+      {"write ENOSPC", "pwrite ENOSPC 0 1", "v77", "Enter Volume? 77", "Disk full", original,
+       start + Log{"pwrite file 1 ENOSPC"} + kClose, "pwrite file 1 ENOSPC", true},
+      {"write EINTR once", "pwrite EINTR 0 1", "v77", "Enter Volume? 77", nullptr, volume77,
+       start + Log{"pwrite file 1 EINTR"} + stored + kViewReads + kClose, "", false},
+      {"write EINTR three times", "pwrite EINTR 0 3", "v77", "Enter Volume? 77", nullptr,
+       volume77, start + repeated(3, "pwrite file 1 EINTR") + stored + kViewReads + kClose, "",
+       false},
+      {"short byte write", "pwrite short 0 1", "v77", "Enter Volume? 77", "Disk full", original,
+       start + Log{"pwrite file 1 0"} + kClose, "pwrite file 1 0", true},
+      {"short Sound write keeps its low byte", "pwrite short 0 1", "s-2", "Enter Sound? -2",
+       "Disk full", withByte(original, 36 + 4, 0xFE), start + Log{"pwrite file 2 1"} + kClose,
+       "pwrite file 2 1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), original);
+    const FaultRun run =
+        runWithFault(dir, "data.frm", dir.file("data.frm"), c.fault, "1\r" + c.keys + "\rq");
+    ASSERT_TRUE(run.process.exited);
+    EXPECT_EQ(run.process.status, 0);
+    std::string transcript = summaryTranscript("DATA.FRM", 2) + "1\r\n" +
+                             frameViewTranscript(" 1 ", kFrames[0]) + "\r\n" + c.typedValue + "\r\n";
+    if (c.message != nullptr) {
+      // The report follows the typed value at once: the view is not drawn again, so the
+      // new value never shows as stored.
+      transcript += reportTranscript(c.message);
+    } else {
+      transcript += frameViewTranscript(" 1 ", cueFieldsAt(c.fileAfter, 41, 46, 45, 47, 48)) +
+                    quitTranscript();
+    }
+    EXPECT_EQ(maskAddresses(run.process.output), transcript);
+    EXPECT_EQ(readFile(dir.file("data.frm")), c.fileAfter);
+    EXPECT_EQ(run.fileCalls, c.fileCalls);
+    if (!c.faultedCall.empty()) {
+      EXPECT_EQ(closedBeforeTheReport(run, c.faultedCall), c.closedFirst);
+    }
+  }
+}
+
+// The summary screen up to the frame count, which the report then follows.
+std::string summaryHead(const std::string& shownName) {
+  return kTitleBar + "\r\n\r\n            File: " + shownName + "\r\n\r\n";
+}
+
+// The frame view up to the Sound row, which the report then follows.
+std::string viewHead(const CueFields& fields) {
+  const std::string view = frameViewTranscript(" 1 ", fields);
+  return view.substr(0, view.find("       Volume : "));
+}
+
+TEST(FaultInjection, ReadsOfTheFileAndOfADevice) {
+  const std::string original = frameFileBytes(2, kFrames);
+  // A count of 258 whose short read takes only its low byte: the count reads as 2.
+  const std::string count258 = frameFileBytes(258, kFrames);
+  struct ReadCase {
+    const char* what;
+    std::string typed;  // the frame file's name; "/dev/null" for the device
+    std::string bytes;
+    std::string fault;
+    std::string input;
+    std::string transcript;
+    Log fileCalls;
+  };
+  const std::string quit = "0\r\n" + quitTranscript();
+  const ReadCase cases[] = {
+      {"count read EIO", "data.frm", original, "pread EIO 0 1", "1\rq",
+       summaryHead("DATA.FRM") + reportTranscript("Device I/O error"),
+       Log{"pread file 2 EIO"} + kClose},
+      {"view read EIO", "data.frm", original, "pread EIO 2 1", "1\rq",
+       summaryTranscript("DATA.FRM", 2) + "1\r\n" + viewHead(kFrames[0]) +
+           reportTranscript("Device I/O error"),
+       kSummaryReads + Log{"pread file 2 2", "pread file 1 EIO"} + kClose},
+      {"reads EINTR twice", "data.frm", original, "pread EINTR 0 2", "1\rq",
+       summaryTranscript("DATA.FRM", 2) + "1\r\n" + frameViewTranscript(" 1 ", kFrames[0]) +
+           quitTranscript(),
+       repeated(2, "pread file 2 EINTR") + kSummaryReads + kViewReads + kClose},
+      {"short count read", "data.frm", count258, "pread short 0 1", "0\r",
+       summaryTranscript("DATA.FRM", 2) + quit, Log{"pread file 2 1"} + kClose},
+      {"device read EIO", "/dev/null", "", "read EIO 0 1", "0\r",
+       summaryHead("/DEV/NULL") + reportTranscript("Device I/O error"),
+       Log{"read file 2 EIO"} + kClose},
+      {"device read EINTR", "/dev/null", "", "read EINTR 0 1", "0\r",
+       summaryTranscript("/DEV/NULL", 0) + quit, Log{"read file 2 EINTR", "read file 2 0"} + kClose},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const bool device = c.typed == "/dev/null";
+    if (!device) writeFile(dir.file(c.typed), c.bytes);
+    const std::string host = device ? c.typed : dir.file(c.typed);
+    const FaultRun run = runWithFault(dir, c.typed, host, c.fault, c.input);
+    ASSERT_TRUE(run.process.exited);
+    EXPECT_EQ(run.process.status, 0);
+    EXPECT_EQ(maskAddresses(run.process.output), c.transcript);
+    EXPECT_EQ(run.fileCalls, c.fileCalls);
+    if (!device) {
+      EXPECT_EQ(readFile(dir.file(c.typed)), c.bytes) << "a read changed the file";
+    }
+  }
+}
+
+}  // namespace
