@@ -272,19 +272,6 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
   return device;
 }
 
-void resizeTerminal(Terminal& terminal, const ScreenState& screen) {
-  if (terminal.fd < 0) return;
-  redrawWhole(terminal);
-  syncTerminal(terminal, screen);
-}
-
-void resumeTerminal(Terminal& terminal, const ScreenState& screen) {
-  if (terminal.fd < 0) return;
-  if (terminal.rawMode) enterRawMode(terminal);
-  redrawWhole(terminal);
-  syncTerminal(terminal, screen);
-}
-
 void ringBell(Terminal& terminal, const ScreenState& screen) {
   syncTerminal(terminal, screen);
   ++terminal.beeps;
@@ -334,7 +321,7 @@ bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int tim
   return waitFor(terminal, screen, fd, timeoutMs);
 }
 
-void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs) {
+void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs) {
   waitFor(terminal, screen, -1, std::max(timeoutMs, 0));
 }
 

@@ -105,14 +105,6 @@ void holdTerminal(Terminal& terminal);
 // (after a resize or a continue).
 void invalidateTerminal(Terminal& terminal);
 
-// After SIGWINCH: re-reads the terminal's real size and redraws the visible part whole.
-// The model keeps its size.
-void resizeTerminal(Terminal& terminal, const ScreenState& screen);
-
-// After SIGCONT: puts the terminal back in raw mode (the shell may have reset it while
-// the process was stopped) and redraws the visible part whole.
-void resumeTerminal(Terminal& terminal, const ScreenState& screen);
-
 // Syncs, then sounds BEL.
 void ringBell(Terminal& terminal, const ScreenState& screen);
 
@@ -138,9 +130,9 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, 
 // false at once rather than sleep for ever.
 bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs);
 
-// Sleeps up to `timeoutMs`, handling signals as waitReadable does (used between empty
-// polls of the command-key loop, which has no descriptor to wait on when headless).
-void pauseBriefly(Terminal& terminal, const ScreenState& screen, int timeoutMs);
+// Sleeps for `timeoutMs`, handling the signals that arrive meanwhile as waitReadable
+// does (an ending signal ends the sleep and the program).
+void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs);
 
 // Ends the process by `signalNumber` with its default disposition, after main has
 // restored the terminal and closed the file (the end of an outside signal).

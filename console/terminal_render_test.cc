@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 
@@ -190,7 +191,8 @@ TEST_F(RenderTest, RowsBeyondTheTerminalAreNotDrawnUntilItGrows) {
 
   pty.resize(80, 25);
   const auto before = terminal.bytesSent;
-  resizeTerminal(terminal, screen);
+  raise(SIGWINCH);
+  EXPECT_FALSE(waitReadable(terminal, screen, -1, 0)) << "a resize is no input";
   Vt grown(80, 25);
   grown.feed(pty.readBytes(terminal.bytesSent - before));
   EXPECT_EQ(testing::firstDifference(grown, screen), "");

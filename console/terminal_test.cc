@@ -349,7 +349,7 @@ TEST_F(TerminalTest, ContinueReentersRawModeAndRedraws) {
   tcsetattr(pty.slave, TCSANOW, &original);  // as a shell leaves it after a stop
   const auto before = terminal.bytesSent;
   raise(SIGCONT);
-  pauseBriefly(terminal, screen, 10);
+  sleepHandlingSignals(terminal, screen, 10);
   EXPECT_EQ(settingsOf(pty.slave).c_lflag & (ICANON | ECHO), 0u);
   EXPECT_NE(sentSince(before).find("\x1b[2J"), std::string::npos);
 }
@@ -377,7 +377,7 @@ TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
       raise(signalNumber);  // handled only by the next wait
       try {
         if (pause) {
-          pauseBriefly(terminal, screen, 10);
+          sleepHandlingSignals(terminal, screen, 10);
         } else {
           waitReadable(terminal, screen, pty.slave, 10);
         }
