@@ -43,6 +43,17 @@ void writeStandardError(const Console& console, std::string_view bytes) {
   if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
 }
 
+bool writePlain(Console& console, std::string_view bytes) {
+  syncConsole(console);
+  console.output.buffer.append(bytes);
+  return flushOutput(console);
+}
+
+void pauseOnTerminal(Console& console, int milliseconds) {
+  if (console.terminal.fd < 0) return;
+  sleepHandlingSignals(console.terminal, console.screen, milliseconds);
+}
+
 void syncConsole(Console& console) {
   syncTerminal(console.terminal, console.screen);
   flushOutput(console);

@@ -57,6 +57,16 @@ bool flushOutput(Console& console);
 // lost it). A failure there is not reported anywhere.
 void writeStandardError(const Console& console, std::string_view bytes);
 
+// Writes `bytes` to standard output as they are, after the screen is brought up to
+// date: on the terminal they start at the screen's cursor and stay after it (the
+// terminal is held), and redirected output keeps its order with them. False when
+// standard output did not take them.
+bool writePlain(Console& console, std::string_view bytes);
+
+// Pauses `milliseconds` while the terminal shows what was written last, handling signals
+// meanwhile as every wait does; headless, returns at once (there is nothing to show).
+void pauseOnTerminal(Console& console, int milliseconds);
+
 // Brings the terminal up to date with the model (nothing when headless) and flushes
 // redirected output: the sync point before every wait, beep and end.
 void syncConsole(Console& console);

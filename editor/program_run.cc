@@ -1,8 +1,6 @@
 #include "editor/program_run.h"
 
-#include <chrono>
 #include <new>
-#include <thread>
 
 #include "console/key_poll.h"
 #include "console/keyboard.h"
@@ -14,23 +12,15 @@ namespace editor {
 namespace {
 
 constexpr std::string_view kModuleName = "CUEPAT2B";
-constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
+constexpr int kPauseBeforeKeyWaitMs = 500;
 
-// Plain bytes to standard output, after everything the screen had to show: redirected
-// output keeps its order with the report, and on the terminal the report starts at
-// the screen's cursor. False when standard output did not take them.
-bool writePlain(Program& program, std::string_view bytes) {
-  console::Console& c = program.console;
-  console::syncConsole(c);
-  c.output.buffer.append(bytes);
-  return console::flushOutput(c);
-}
 
 // The one end whose text must not be lost: when standard output refuses it (a full
 // device, a pipe whose reader has gone), it goes to standard error as well.
 void writeReport(Program& program, const ends::ProgramEnd& end) {
   const std::string report = fatalReport(end);
-  if (!writePlain(program, report)) console::writeStandardError(program.console, report);
+  console::Console& c = program.console;
+  if (!console::writePlain(c, report)) console::writeStandardError(c, report);
 }
 
 bool bothStreamsOnConsole(const Program& program) {
@@ -38,12 +28,12 @@ bool bothStreamsOnConsole(const Program& program) {
 }
 
 void hitAnyKey(Program& program) {
-  writePlain(program, "\r\nHit any key to return to system");
+  console::writePlain(program.console, "\r\nHit any key to return to system");
   // Keys pressed in the moment the report appears are not taken as the answer.
-  if (program.console.terminal.fd >= 0) std::this_thread::sleep_for(kPauseBeforeKeyWait);
+  console::pauseOnTerminal(program.console, kPauseBeforeKeyWaitMs);
   console::discardTypeAhead(program.console);
   console::waitForAnyKey(program.console);
-  writePlain(program, "\r\n");
+  console::writePlain(program.console, "\r\n");
 }
 
 }  // namespace
@@ -62,10 +52,11 @@ std::string fatalReport(const ends::ProgramEnd& end) {
 
 ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
   console::Console& c = program.console;
-  const bool reportOnTerminal = end.kind == ends::EndKind::runTimeError || end.kind == ends::EndKind::breakKey;
+  const bool reportOnTerminal =
+      end.kind == ends::EndKind::runTimeError || end.kind == ends::EndKind::breakKey;
   if (end.kind == ends::EndKind::breakKey) {
     console::discardTypeAhead(c);
-    writePlain(program, "*Break*");
+    console::writePlain(program.console, "*Break*");
   } else if (end.kind == ends::EndKind::runTimeError) {
     writeReport(program, end);
   }
