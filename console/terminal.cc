@@ -227,7 +227,10 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, 
   terminal.closed = true;
   if (terminal.fd >= 0) {
     if (touched) {
-      if (!keepCursor) syncTerminal(terminal, screen);
+      if (!keepCursor) {
+        syncTerminal(terminal, screen);
+        bringCursorIntoView(terminal, screen);
+      }
       writeTerminal(terminal, "\x1b[0m\x1b[0 q\x1b[?25h");  // default colours and cursor
     }
     if (terminal.rawMode) {

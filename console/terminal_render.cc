@@ -185,30 +185,62 @@ void drawCells(Drawing& d) {
   }
 }
 
-// The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
-// stands on column W, the last cell of its full line. A position outside the terminal
-// is brought to its nearest edge.
-void placeCursor(Drawing& d) {
+VisiblePart visiblePart(const Terminal& terminal, const ScreenState& screen) {
+  return {terminal.columns, terminal.rows, screen.width, screen.height};
+}
+
+void hideCursor(Drawing& d) {
+  if (!d.terminal.cursorKnownHidden) d.out += "\x1b[?25l";
+  d.terminal.cursorKnownHidden = true;
+}
+
+void showCursor(Drawing& d, CursorShape shape) {
   Terminal& t = d.terminal;
-  const ScreenState& s = d.screen;
-  const int row = std::clamp(s.row, 1, std::max(1, t.rows));
-  const int column = std::clamp(std::min(s.column, s.width), 1, std::max(1, t.columns));
-  if (d.row != row || d.column != column) {
-    d.out += moveSequence(row, column);
-    d.row = row;
-    d.column = column;
-  }
-  if (s.cursorShape == CursorShape::hidden) {
-    if (!t.cursorKnownHidden) d.out += "\x1b[?25l";
-    t.cursorKnownHidden = true;
-    return;
-  }
-  if (t.shownShape != s.cursorShape) {
-    d.out += s.cursorShape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
-    t.shownShape = s.cursorShape;
+  if (t.shownShape != shape) {
+    d.out += shape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
+    t.shownShape = shape;
   }
   if (t.cursorKnownHidden) d.out += "\x1b[?25h";
   t.cursorKnownHidden = false;
+}
+
+// The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
+// stands on column W, the last cell of its full line. A cursor outside the visible part
+// is hidden where it is: shown at an edge it would stand on text it does not belong to.
+void placeCursor(Drawing& d) {
+  const ScreenState& s = d.screen;
+  if (!cursorIsVisible(s, visiblePart(d.terminal, s))) {
+    hideCursor(d);
+    return;
+  }
+  const int column = std::min(s.column, s.width);
+  if (d.row != s.row || d.column != column) {
+    d.out += moveSequence(s.row, column);
+    d.row = s.row;
+    d.column = column;
+  }
+  if (s.cursorShape == CursorShape::hidden) {
+    hideCursor(d);
+  } else {
+    showCursor(d, s.cursorShape);
+  }
+}
+
+// Light grey on black, then the cursor on a fresh line at the bottom of the visible part.
+// A scroll moves what the terminal shows, so its copy is no longer valid.
+void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
+  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
+  const PlainTextPlace fresh = freshLineAtTheBottom(part);
+  if (freshLineScrolls(part)) {
+    out += moveSequence(part.rows, 1) + "\n";
+    terminal.shownValid = false;
+  } else {
+    out += moveSequence(fresh.row, fresh.column);
+  }
+  writeFully(terminal.fd, out);
+  terminal.bytesSent += out.size();
+  terminal.shownAttribute = kLightGreyOnBlack;
+  terminal.shownRow = terminal.shownColumn = 0;
 }
 
 }  // namespace
@@ -240,6 +272,32 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   if (d.out.empty()) return;
   writeFully(terminal.fd, d.out);
   terminal.bytesSent += d.out.size();
+}
+
+void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes) {
+  if (terminal.fd < 0 || terminal.closed || !screen.touched) return;
+  const VisiblePart part = visiblePart(terminal, screen);
+  bool inPlace = true;
+  if (!terminal.held) {
+    terminal.plainText = placeAtCursor(screen);
+    inPlace = cursorIsVisible(screen, part);
+  }
+  PlainTextPlace place = terminal.plainText;
+  if (inPlace && plainTextStaysInPlace(place, bytes, part)) {
+    terminal.plainText = place;
+    return;
+  }
+  moveToFreshLine(terminal, part);
+  place = freshLineAtTheBottom(part);
+  plainTextStaysInPlace(place, bytes, part);
+  terminal.plainText = place;
+}
+
+void bringCursorIntoView(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd < 0 || terminal.held || cursorIsVisible(screen, visiblePart(terminal, screen))) {
+    return;
+  }
+  moveToFreshLine(terminal, visiblePart(terminal, screen));
 }
 
 void holdTerminal(Terminal& terminal) { terminal.held = true; }
