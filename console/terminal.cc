@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/terminal_signals.h"
@@ -183,6 +184,8 @@ void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
   enterRawMode(terminal);
   readSize(terminal);
   applySizeRule(terminal, width, height);
+  const char* termName = std::getenv("TERM");
+  terminal.erasesInColour = erasesInColour(termName == nullptr ? "" : termName);
 }
 
 bool isRedirected(const Terminal& terminal, int fd) {

@@ -34,6 +34,8 @@ struct Terminal {
   bool ownsFd = false;          // opened here as /dev/tty, so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
+  bool erasesInColour = true;   // erasing fills with the current background (terminfo bce);
+                                // else blank cells are sent instead of erase sequences
   PlainTextPlace plainText;     // where the next plain output lands (once held)
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
@@ -54,8 +56,16 @@ void openTerminal(Terminal& terminal, int& width, int& height);
 // number: a closed input then reads as its end, a closed output loses its text.
 void openClosedStandardStreams();
 
-// Same, on a given descriptor (tests use a pseudo-terminal).
+// Same, on a given descriptor (tests use a pseudo-terminal). Decides here, once, from
+// TERM whether the terminal erases in the current background (erasesInColour).
 void openTerminalOn(Terminal& terminal, int fd, int& width, int& height);
+
+// Whether a terminal of this TERM name keeps the current background when it erases:
+// all do (xterm, tmux, rxvt, VTE terminals, the Linux console) except GNU screen, whose
+// names are "screen" and "screen-..." or "screen...." (its "-bce" entries excepted).
+// Decided by name, not by terminfo: tmux erases in colour, yet its terminfo entries lack
+// bce, so terminfo would cost every redraw in tmux a screen full of blank cells.
+bool erasesInColour(std::string_view termName);
 
 // True when `fd` is a terminal device other than this console terminal, or not a
 // character device at all: such a standard stream counts as redirected.
@@ -69,7 +79,8 @@ bool isRedirected(const Terminal& terminal, int fd);
 // nor once the terminal is held.
 // Cells beyond the terminal's real size are not drawn. A wrap-pending cursor (column
 // W + 1) is shown on column W of its row; a cursor outside the visible part is hidden
-// and shown again once it comes back.
+// and shown again once it comes back. On a terminal that does not erase in colour the
+// first sync sends every visible cell and no row end is erased.
 void syncTerminal(Terminal& terminal, const ScreenState& screen);
 
 // Before plain bytes go to the terminal through standard output after the screen (the

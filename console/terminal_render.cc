@@ -60,6 +60,7 @@ struct Drawing {
   int row = 0;
   int column = 0;
   int attribute = -1;
+  bool everyCell = false;  // after an erase that did not keep the colours: send all cells
 };
 
 void setAttribute(Drawing& d, std::uint8_t attribute) {
@@ -114,7 +115,8 @@ void putGlyph(Drawing& d, const Cell& cell) {
 }
 
 // After a resize or a continue, or at the first sync: cursor off, light grey on black
-// set explicitly (whatever the terminal's theme), everything erased.
+// set explicitly (whatever the terminal's theme), everything erased. A terminal that
+// erases in its own default background is then sent every visible cell.
 void startWholeRedraw(Drawing& d) {
   Terminal& t = d.terminal;
   d.out += "\x1b[?25l";
@@ -125,6 +127,7 @@ void startWholeRedraw(Drawing& d) {
   t.cursorKnownHidden = true;
   d.attribute = kLightGreyOnBlack;
   d.row = d.column = 0;
+  d.everyCell = !t.erasesInColour;
   signals::setCursorHidden(true);
 }
 
@@ -137,12 +140,12 @@ Cell& shownCell(Drawing& d, int row, int column) {
 // Whether the row from `column` to the terminal's right edge is blank in light grey on
 // black, the state the first erase leaves, with enough changed cells that erasing to the
 // end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
-// wider than the model, since the erase reaches its edge.
+// wider than the model, since the erase reaches its edge, and erases in colour.
 bool erasesToLineEnd(Drawing& d, int row, int column) {
   constexpr int kErasedCellsWorth = 4;
   const Terminal& t = d.terminal;
   const ScreenState& s = d.screen;
-  if (t.columns > s.width) return false;
+  if (!t.erasesInColour || t.columns > s.width) return false;
   int changed = 0;
   for (int c = column; c <= t.columns; ++c) {
     const Cell& wanted = s.at(row, c);
@@ -172,7 +175,7 @@ void drawCells(Drawing& d) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& wanted = s.at(r, c);
       Cell& shown = shownCell(d, r, c);
-      if (wanted == shown) continue;
+      if (wanted == shown && !d.everyCell) continue;
       if (erasesToLineEnd(d, r, c)) {
         eraseToLineEnd(d, r, c);
         break;

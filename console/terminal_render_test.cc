@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -19,13 +20,14 @@ using testing::Vt;
 constexpr char kFirstSyncStart[] = "\x1b[?25l\x1b[0;37;40m\x1b[2J";
 
 // A console terminal on a pseudo-terminal of the given size, with a model of the size
-// the size rule gives.
+// the size rule gives. Whether it erases in colour is set here, not taken from the TERM
+// that the tests run under.
 struct RenderTest : ::testing::Test {
   Pty pty{80, 25};
   Terminal terminal;
   ScreenState screen;
 
-  void open(int columns, int rows) {
+  void open(int columns, int rows, bool erasesInColour = true) {
     terminal = Terminal{};
     pty.resize(columns, rows);
     // Line feeds arrive as sent, not as CR LF, so that byte counts hold.
@@ -36,6 +38,7 @@ struct RenderTest : ::testing::Test {
     int width = 0;
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
+    terminal.erasesInColour = erasesInColour;
     screen = makeScreenState(width, height);
     screen.touched = true;
   }
@@ -307,6 +310,106 @@ TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
   }
 }
 
+// Erasing fills with the current background only on terminals that erase in colour; on
+// others (GNU screen) the first sync sends every visible cell and a blanked row end is
+// written as blanks, so that the emulated terminal of each kind shows the model.
+struct EraseCase {
+  const char* what;
+  int columns;
+  int rows;
+  bool erasesInColour;
+  const char* blankedRowEnd;  // the bytes that blank row 23 from column 1
+};
+
+TEST_F(RenderTest, OnlyTerminalsThatEraseInColourAreSentErases) {
+  const std::string blanks(17, ' ');
+  const EraseCase cases[] = {
+      {"xterm, tmux", 80, 25, true, "\x1b[23H\x1b[K\x1b[22H"},
+      {"GNU screen", 80, 25, false, "\x1b[23H                 \x1b[22H"},
+      {"GNU screen at 40 x 25", 40, 25, false, "\x1b[23H                 \x1b[22H"},
+      {"GNU screen at 30 x 10: row 23 not shown", 30, 10, false, ""},
+      {"xterm wider than the screen", 120, 40, true, "\x1b[23H                 \x1b[22H"},
+  };
+  for (const EraseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    open(c.columns, c.rows, c.erasesInColour);
+    write(1, 1, std::string(static_cast<std::size_t>(screen.width), ' '), 0x4E);
+    write(3, 13, "File: DATA.FRM", 0x07);  // twelve blanks before it
+    write(7, 1, " Edit which frame ? ", 0x1E);
+    write(23, 1, "Enter Volume? 201", 0x07);
+    screen.row = 22;
+    Vt vt(c.columns, c.rows);
+    vt.erasesInColour = c.erasesInColour;
+    const std::string first = sync();
+    vt.feed(first);
+    EXPECT_EQ(first.rfind(kFirstSyncStart, 0), 0u);
+    EXPECT_EQ(testing::firstDifference(vt, screen), "");
+    const std::size_t visibleCells = static_cast<std::size_t>(std::min(c.columns, screen.width)) *
+                                     static_cast<std::size_t>(std::min(c.rows, screen.height));
+    if (c.erasesInColour) {
+      EXPECT_LT(first.size(), visibleCells / 4) << "only the cells that differ from the erase";
+    } else {
+      EXPECT_GT(first.size(), visibleCells) << "every visible cell";
+    }
+
+    write(23, 1, blanks, 0x07);
+    const std::string blanking = sync();
+    EXPECT_EQ(blanking, c.blankedRowEnd);
+    vt.feed(blanking);
+    EXPECT_EQ(testing::firstDifference(vt, screen), "");
+    EXPECT_EQ(vt.unknown, "");
+  }
+}
+
+struct TermNameCase {
+  const char* name;
+  bool erasesInColour;
+};
+
+TEST(EraseRule, GnuScreenAloneErasesInItsOwnColoursUnlessNamedBce) {
+  const TermNameCase cases[] = {
+      {"xterm", true},
+      {"xterm-256color", true},
+      {"tmux", true},
+      {"tmux-256color", true},
+      {"rxvt-unicode-256color", true},
+      {"linux", true},
+      {"", true},  // TERM unset: the xterm-style terminal the program is made for
+      {"screen", false},
+      {"screen-256color", false},
+      {"screen.xterm-256color", false},
+      {"screen-w", false},
+      {"screen-bce", true},
+      {"screen-256color-bce", true},
+      {"screenplay", true},
+  };
+  for (const TermNameCase& c : cases) {
+    EXPECT_EQ(erasesInColour(c.name), c.erasesInColour) << "TERM=" << c.name;
+  }
+}
+
+// The decision is made when the terminal opens, from TERM.
+TEST(EraseRule, OpeningTheTerminalTakesItFromTerm) {
+  const char* saved = std::getenv("TERM");
+  const std::string savedTerm = saved == nullptr ? "" : saved;
+  for (const TermNameCase& c : {TermNameCase{"screen", false}, TermNameCase{"tmux-256color", true}}) {
+    ::setenv("TERM", c.name, 1);
+    Pty pty(80, 25);
+    Terminal terminal;
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    EXPECT_EQ(terminal.erasesInColour, c.erasesInColour) << "TERM=" << c.name;
+    closeTerminal(terminal, makeScreenState(width, height), false, true);
+  }
+  if (saved == nullptr) {
+    ::unsetenv("TERM");
+  } else {
+    ::setenv("TERM", savedTerm.c_str(), 1);
+  }
+}
+
 // Plain text after the screen (the report, "*Break*", the key line) goes where the screen
 // puts it when the terminal shows that place and would not wrap it onto the screen's
 // text; else a fresh line at the bottom of the visible part comes first, in light grey
@@ -418,17 +521,20 @@ TEST_F(RenderTest, InvalidateRedrawsWhole) {
 struct RandomCase {
   int columns;
   int rows;
+  bool erasesInColour;
 };
 
 TEST_F(RenderTest, EmulatedTerminalAlwaysShowsTheModel) {
-  const RandomCase cases[] = {{80, 25}, {80, 24}, {40, 25},  {120, 40},
-                              {80, 50}, {100, 20}, {40, 24}, {30, 10}};
+  const RandomCase cases[] = {{80, 25, true},  {80, 24, true},  {40, 25, true},  {120, 40, true},
+                              {80, 50, true},  {100, 20, true}, {40, 24, true},  {30, 10, true},
+                              {80, 25, false}, {40, 25, false}, {30, 10, false}, {120, 40, false}};
   const std::uint8_t attributes[] = {0x07, 0x4E, 0x0E, 0x1E, 0x87, 0xFF, 0x70};
   for (const RandomCase& c : cases) {
     TearDown();
-    open(c.columns, c.rows);
+    open(c.columns, c.rows, c.erasesInColour);
     std::mt19937 random(static_cast<unsigned>(c.columns * 100 + c.rows));
     Vt vt(c.columns, c.rows);
+    vt.erasesInColour = c.erasesInColour;
     for (int round = 0; round < 60; ++round) {
       const int edits = 1 + static_cast<int>(random() % 30);
       for (int e = 0; e < edits; ++e) {
@@ -441,7 +547,8 @@ TEST_F(RenderTest, EmulatedTerminalAlwaysShowsTheModel) {
       screen.column = 1 + static_cast<int>(random() % (screen.width + 1));
       screen.cursorShape = static_cast<CursorShape>(random() % 3);
       vt.feed(sync());
-      SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " round " +
+      SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                   (c.erasesInColour ? "" : " without colour erase") + " round " +
                    std::to_string(round));
       ASSERT_EQ(testing::firstDifference(vt, screen), "");
       const bool inView = screen.row <= c.rows && std::min(screen.column, screen.width) <= c.columns;
