@@ -8,6 +8,7 @@
 
 #include "tests/expected_screens.h"
 #include "tests/frame_bytes.h"
+#include "tests/plain_text_pane.h"
 #include "tests/terminal_run.h"
 
 namespace testing_support {
@@ -202,16 +203,6 @@ bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   return pollUntil([&] {
     return isReportLine(tmux.row(row), message) &&
            tmux.row(row + 2) == "Hit any key to return to system";
-  });
-}
-
-// Sends a key now and then until the program ends: the wait drops keys typed in the
-// moment the prompt appears, so the first one may not count.
-bool endsAfterKeys(const TerminalRun& run) {
-  return pollUntil([&] {
-    if (run.ended()) return true;
-    run.tmux().sendText("x");
-    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
   });
 }
 
