@@ -38,6 +38,7 @@ struct TerminalRunOptions {
   bool survivesHangup = false;  // the shell ignores SIGHUP, so it records the status
                                 // after the terminal is gone
   bool inputFromPipe = false;   // standard input is a pipe that stays open (writeInput)
+  bool insideGnuScreen = false; // the shell runs in GNU screen (TERM screen) in the pane
 };
 
 class TerminalRun {
@@ -51,7 +52,7 @@ class TerminalRun {
     tmuxOptions.term = options.term;
     tmuxOptions.directory = dir_.path();
     tmuxOptions.outputLog = dir_.file("output.log");
-    tmux_ = std::make_unique<TmuxSession>(tmuxOptions, "exec /bin/sh -c " + shellQuote(script()));
+    tmux_ = std::make_unique<TmuxSession>(tmuxOptions, paneCommand());
   }
 
   TmuxSession& tmux() { return *tmux_; }
@@ -107,6 +108,14 @@ class TerminalRun {
   }
 
  private:
+  // GNU screen keeps its sockets in a folder of its own, which must be private.
+  std::string paneCommand() const {
+    const std::string shell = "/bin/sh -c " + shellQuote(script());
+    if (!options_.insideGnuScreen) return "exec " + shell;
+    return "mkdir -m 700 screens && SCREENDIR=\"$PWD/screens\" exec screen -q -c /dev/null -T screen " +
+           shell;
+  }
+
   std::string script() const {
     // No core for a program ended by SIGQUIT; the shell's own messages ("Terminated")
     // go nowhere, the program's standard error to the terminal.
