@@ -38,6 +38,7 @@ class PlainTextPane {
 
   std::vector<std::string> rows() const {
     std::vector<std::string> trimmed;
+    trimmed.reserve(rows_.size());
     for (const std::string& r : rows_) trimmed.push_back(trimRight(r));
     return trimmed;
   }
