@@ -34,8 +34,8 @@ struct Terminal {
   bool ownsFd = false;          // opened here as /dev/tty, so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
-  bool erasesInColour = true;   // erasing fills with the current background (terminfo bce);
-                                // else blank cells are sent instead of erase sequences
+  bool erasesInColour = true;   // erasing fills with the current background (decided by
+                                // TERM at open); else blank cells are sent instead
   PlainTextPlace plainText;     // where the next plain output lands (once held)
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the

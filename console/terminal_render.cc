@@ -232,13 +232,12 @@ void placeCursor(Drawing& d) {
 // Light grey on black, then the cursor on a fresh line at the bottom of the visible part.
 // A scroll moves what the terminal shows, so its copy is no longer valid.
 void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
-  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
   const PlainTextPlace fresh = freshLineAtTheBottom(part);
+  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
+  out += moveSequence(fresh.row, fresh.column);
   if (freshLineScrolls(part)) {
-    out += moveSequence(part.rows, 1) + "\n";
+    out += '\n';
     terminal.shownValid = false;
-  } else {
-    out += moveSequence(fresh.row, fresh.column);
   }
   writeFully(terminal.fd, out);
   terminal.bytesSent += out.size();
