@@ -3,7 +3,7 @@
 # The Debian packages each target needs. The program alone needs a compiler, CMake and
 # Ninja; the tests add GoogleTest and tmux; the other targets add their own tools.
 BUILD_PACKAGES := g++ cmake ninja-build
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux screen
 # clang 15 or later: the code uses std::source_location, which clang 14 lacks.
 CLANG_PACKAGES := $(TEST_PACKAGES) clang-16
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-16 libclang-rt-16-dev

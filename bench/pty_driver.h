@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,8 +68,10 @@ struct Session {
 };
 
 // Starts `arguments` in `directory` with a new pseudo-terminal of 80 x 25 as its
-// controlling terminal and as its standard input, output and error.
-inline Session startOnPty(std::vector<std::string> arguments, const std::string& directory) {
+// controlling terminal and as its standard input, output and error, with TERM set to
+// `term` (the bytes drawn depend on it), whatever TERM the benchmark runs under.
+inline Session startOnPty(std::vector<std::string> arguments, const std::string& directory,
+                          const char* term = "xterm-256color") {
   Session session;
   int slave = -1;
   winsize size{};
@@ -83,6 +86,7 @@ inline Session startOnPty(std::vector<std::string> arguments, const std::string&
     ::close(session.master);
     ::setsid();
     if (::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::setenv("TERM", term, 1);
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);

@@ -227,6 +227,17 @@ Terminal measureTerminalSession(const std::string& binary, const Workspace& w) {
   return t;
 }
 
+// Bytes of the summary screen on a terminal that does not erase in colour (GNU screen):
+// every cell is sent.
+std::size_t summaryBytesWithoutColourErase(const std::string& binary, const Workspace& w) {
+  bench::Session session = bench::startOnPty({binary, w.small}, w.directory, "screen");
+  awaitSummary(session);
+  const std::size_t bytes = session.output.size() + bench::readUntilQuiet(session);
+  bench::typeKeys(session, "\r");
+  bench::waitForEnd(session);
+  return bytes;
+}
+
 struct Scripted {
   double editsPerSecond = 0;
   long peakMemoryKiB = 0;
@@ -297,6 +308,7 @@ int main(int argc, char** argv) {
 
   const StartUp start = measureStartUp(binary, w, runs);
   const Terminal terminal = measureTerminalSession(binary, w);
+  const std::size_t screenSummaryBytes = summaryBytesWithoutColourErase(binary, w);
   const Scripted scripted = measureScriptedEdits(binary, w);
 
   const std::string ms = " ms";
@@ -308,6 +320,8 @@ int main(int argc, char** argv) {
        "<= 2 ms"},
       {"cuepatch start and error end, redirected", format("%.2f", start.errorExit) + ms, ""},
       {"summary screen", std::to_string(terminal.summaryBytes) + " bytes", "< 320 bytes"},
+      {"summary screen, TERM=screen (no colour erase)", std::to_string(screenSummaryBytes) + " bytes",
+       ""},
       {"frame view", std::to_string(terminal.frameViewBytes) + " bytes", "< 700 bytes"},
       {std::string("redraw after one edit (Volume 200 -> 201") + (terminal.edited ? ")" : ", NOT WRITTEN)"),
        std::to_string(terminal.editBytes) + " bytes", "< 48 bytes"},

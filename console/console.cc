@@ -30,7 +30,9 @@ Console makeHeadlessConsole(int width, int height) {
 bool flushOutput(Console& console) {
   RedirectedOutput& output = console.output;
   if (output.buffer.empty()) return true;
-  // A closed or broken output loses its text but never stops the program.
+  // On the terminal, the text goes where it can be read (placePlainText). A closed or
+  // broken output loses its text but never stops the program.
+  if (!console.stdoutRedirected) placePlainText(console.terminal, console.screen, output.buffer);
   const bool written = output.fd >= 0 && writeFully(output.fd, output.buffer);
   output.buffer.clear();
   // Standard output is the terminal: what was written stands there outside the model,

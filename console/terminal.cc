@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -253,6 +254,8 @@ void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
   enterRawMode(terminal);
   readSize(terminal);
   applySizeRule(terminal, width, height);
+  const char* termName = std::getenv("TERM");
+  terminal.erasesInColour = erasesInColour(termName == nullptr ? "" : termName);
 }
 
 bool isRedirected(const Terminal& terminal, int fd) {
@@ -303,7 +306,10 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, 
   terminal.closed = true;
   if (terminal.fd >= 0) {
     if (touched) {
-      if (!keepCursor) syncTerminal(terminal, screen);
+      if (!keepCursor) {
+        syncTerminal(terminal, screen);
+        bringCursorIntoView(terminal, screen);
+      }
       writeTerminal(terminal, std::string(kDefaultLook));
     }
     if (terminal.rawMode) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/screen_state.h"
+#include "console/visible_part.h"
 
 namespace console {
 
@@ -51,6 +52,9 @@ struct Terminal {
   bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
+  bool erasesInColour = true;   // erasing fills with the current background (decided by
+                                // TERM at open); else blank cells are sent instead
+  PlainTextPlace plainText;     // where the next plain output lands (once held)
   OwnerMark ownerMark;
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
@@ -75,8 +79,16 @@ void openTerminal(Terminal& terminal, int& width, int& height);
 // number: a closed input then reads as its end, a closed output loses its text.
 void openClosedStandardStreams();
 
-// Same, on a given descriptor (tests use a pseudo-terminal).
+// Same, on a given descriptor (tests use a pseudo-terminal). Decides here, once, from
+// TERM whether the terminal erases in the current background (erasesInColour).
 void openTerminalOn(Terminal& terminal, int fd, int& width, int& height);
+
+// Whether a terminal of this TERM name keeps the current background when it erases:
+// all do (xterm, tmux, rxvt, VTE terminals, the Linux console) except GNU screen, whose
+// names are "screen" and "screen-..." or "screen...." (its "-bce" entries excepted).
+// Decided by name, not by terminfo: tmux erases in colour, yet its terminfo entries lack
+// bce, so terminfo would cost every redraw in tmux a screen full of blank cells.
+bool erasesInColour(std::string_view termName);
 
 // True when `fd` is a terminal device other than this console terminal, or not a
 // character device at all: such a standard stream counts as redirected.
@@ -93,8 +105,23 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal);
 // is sent while no screen operation has run (screen.touched), nor when nothing changed,
 // nor once the terminal is held.
 // Cells beyond the terminal's real size are not drawn. A wrap-pending cursor (column
-// W + 1) is shown on column W of its row.
+// W + 1) is shown on column W of its row; a cursor outside the visible part is hidden
+// and shown again once it comes back. On a terminal that does not erase in colour the
+// first sync sends every visible cell and no row end is erased.
 void syncTerminal(Terminal& terminal, const ScreenState& screen);
+
+// Before plain bytes go to the terminal through standard output after the screen (the
+// fatal report, "*Break*", "Hit any key to return to system"; the screen synced): where
+// they would not stand where the screen puts them (see visible_part.h), the terminal's
+// cursor first goes to a fresh line at the bottom of the visible part, in light grey on
+// black. Otherwise nothing is sent, so the bytes land at the screen's cursor or after
+// the plain bytes before them. Nothing when headless or before any screen operation.
+void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes);
+
+// For the end, after the last sync: when the screen's cursor is outside the visible part,
+// the terminal's cursor goes to a fresh line at its bottom, so that what follows the
+// program (a shell's prompt) does not write over the screen.
+void bringCursorIntoView(Terminal& terminal, const ScreenState& screen);
 
 // Bytes went to the terminal outside the model (the fatal report or "*Break*" on
 // standard output): from now on nothing more is drawn, neither at a sync nor after a
@@ -113,7 +140,8 @@ void ringBell(Terminal& terminal, const ScreenState& screen);
 void writeTerminal(Terminal& terminal, const std::string& bytes);
 
 // The end: if `touched`, draws the last differences and puts the cursor at the model's
-// cursor (neither when `keepCursor`: a report was written after the screen), then
+// cursor, or on a fresh line at the bottom of the visible part when the model's cursor
+// is outside it (neither when `keepCursor`: a report was written after the screen), then
 // resets the colours and shows the cursor in the terminal's default shape; restores the
 // saved settings exactly, closes the descriptor it opened and puts back the signal
 // dispositions.

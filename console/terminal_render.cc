@@ -61,6 +61,7 @@ struct Drawing {
   int row = 0;
   int column = 0;
   int attribute = -1;
+  bool everyCell = false;  // after an erase that did not keep the colours: send all cells
 };
 
 void setAttribute(Drawing& d, std::uint8_t attribute) {
@@ -115,7 +116,8 @@ void putGlyph(Drawing& d, const Cell& cell) {
 }
 
 // After a resize or a continue, or at the first sync: cursor off, light grey on black
-// set explicitly (whatever the terminal's theme), everything erased.
+// set explicitly (whatever the terminal's theme), everything erased. A terminal that
+// erases in its own default background is then sent every visible cell.
 void startWholeRedraw(Drawing& d) {
   Terminal& t = d.terminal;
   d.out += "\x1b[?25l";
@@ -126,6 +128,7 @@ void startWholeRedraw(Drawing& d) {
   t.cursorKnownHidden = true;
   d.attribute = kLightGreyOnBlack;
   d.row = d.column = 0;
+  d.everyCell = !t.erasesInColour;
   signals::setCursorHidden(true);
 }
 
@@ -138,12 +141,12 @@ Cell& shownCell(Drawing& d, int row, int column) {
 // Whether the row from `column` to the terminal's right edge is blank in light grey on
 // black, the state the first erase leaves, with enough changed cells that erasing to the
 // end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
-// wider than the model, since the erase reaches its edge.
+// wider than the model, since the erase reaches its edge, and erases in colour.
 bool erasesToLineEnd(Drawing& d, int row, int column) {
   constexpr int kErasedCellsWorth = 4;
   const Terminal& t = d.terminal;
   const ScreenState& s = d.screen;
-  if (t.columns > s.width) return false;
+  if (!t.erasesInColour || t.columns > s.width) return false;
   int changed = 0;
   for (int c = column; c <= t.columns; ++c) {
     const Cell& wanted = s.at(row, c);
@@ -173,7 +176,7 @@ void drawCells(Drawing& d) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& wanted = s.at(r, c);
       Cell& shown = shownCell(d, r, c);
-      if (wanted == shown) continue;
+      if (wanted == shown && !d.everyCell) continue;
       if (erasesToLineEnd(d, r, c)) {
         eraseToLineEnd(d, r, c);
         break;
@@ -186,30 +189,61 @@ void drawCells(Drawing& d) {
   }
 }
 
-// The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
-// stands on column W, the last cell of its full line. A position outside the terminal
-// is brought to its nearest edge.
-void placeCursor(Drawing& d) {
+VisiblePart visiblePart(const Terminal& terminal, const ScreenState& screen) {
+  return {terminal.columns, terminal.rows, screen.width, screen.height};
+}
+
+void hideCursor(Drawing& d) {
+  if (!d.terminal.cursorKnownHidden) d.out += "\x1b[?25l";
+  d.terminal.cursorKnownHidden = true;
+}
+
+void showCursor(Drawing& d, CursorShape shape) {
   Terminal& t = d.terminal;
-  const ScreenState& s = d.screen;
-  const int row = std::clamp(s.row, 1, std::max(1, t.rows));
-  const int column = std::clamp(std::min(s.column, s.width), 1, std::max(1, t.columns));
-  if (d.row != row || d.column != column) {
-    d.out += moveSequence(row, column);
-    d.row = row;
-    d.column = column;
-  }
-  if (s.cursorShape == CursorShape::hidden) {
-    if (!t.cursorKnownHidden) d.out += "\x1b[?25l";
-    t.cursorKnownHidden = true;
-    return;
-  }
-  if (t.shownShape != s.cursorShape) {
-    d.out += s.cursorShape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
-    t.shownShape = s.cursorShape;
+  if (t.shownShape != shape) {
+    d.out += shape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
+    t.shownShape = shape;
   }
   if (t.cursorKnownHidden) d.out += "\x1b[?25h";
   t.cursorKnownHidden = false;
+}
+
+// The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
+// stands on column W, the last cell of its full line. A cursor outside the visible part
+// is hidden where it is: shown at an edge it would stand on text it does not belong to.
+void placeCursor(Drawing& d) {
+  const ScreenState& s = d.screen;
+  if (!cursorIsVisible(s, visiblePart(d.terminal, s))) {
+    hideCursor(d);
+    return;
+  }
+  const int column = std::min(s.column, s.width);
+  if (d.row != s.row || d.column != column) {
+    d.out += moveSequence(s.row, column);
+    d.row = s.row;
+    d.column = column;
+  }
+  if (s.cursorShape == CursorShape::hidden) {
+    hideCursor(d);
+  } else {
+    showCursor(d, s.cursorShape);
+  }
+}
+
+// Light grey on black, then the cursor on a fresh line at the bottom of the visible part.
+// A scroll moves what the terminal shows, so its copy is no longer valid.
+void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
+  const PlainTextPlace fresh = freshLineAtTheBottom(part);
+  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
+  out += moveSequence(fresh.row, fresh.column);
+  if (freshLineScrolls(part)) {
+    out += '\n';
+    terminal.shownValid = false;
+  }
+  writeFully(terminal.fd, out);
+  terminal.bytesSent += out.size();
+  terminal.shownAttribute = kLightGreyOnBlack;
+  terminal.shownRow = terminal.shownColumn = 0;
 }
 
 }  // namespace
@@ -241,6 +275,32 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   if (d.out.empty()) return;
   writeFully(terminal.fd, d.out);
   terminal.bytesSent += d.out.size();
+}
+
+void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes) {
+  if (terminal.fd < 0 || terminal.closed || !screen.touched) return;
+  const VisiblePart part = visiblePart(terminal, screen);
+  bool inPlace = true;
+  if (!terminal.held) {
+    terminal.plainText = placeAtCursor(screen);
+    inPlace = cursorIsVisible(screen, part);
+  }
+  PlainTextPlace place = terminal.plainText;
+  if (inPlace && plainTextStaysInPlace(place, bytes, part)) {
+    terminal.plainText = place;
+    return;
+  }
+  moveToFreshLine(terminal, part);
+  place = freshLineAtTheBottom(part);
+  plainTextStaysInPlace(place, bytes, part);
+  terminal.plainText = place;
+}
+
+void bringCursorIntoView(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd < 0 || terminal.held || cursorIsVisible(screen, visiblePart(terminal, screen))) {
+    return;
+  }
+  moveToFreshLine(terminal, visiblePart(terminal, screen));
 }
 
 void holdTerminal(Terminal& terminal) { terminal.held = true; }

@@ -39,6 +39,8 @@ struct Vt {
   bool scrolled = false;          // the terminal scrolled: the drawing is off by a row
   bool lastCellWithWrap = false;  // a terminal that wraps at once would have scrolled
   bool movedOutside = false;      // a move beyond the terminal's size
+  bool erasesInColour = true;     // erased cells take the current background (bce);
+                                  // else the terminal's own default, as GNU screen does
   std::string unknown;            // sequences and control bytes not expected
 
   Vt(int columns_, int rows_)
@@ -141,9 +143,9 @@ struct Vt {
       column = std::min(c, columns);
       wrapPending = false;
     } else if (final == 'J' && parameter(parameters, 0, 0) == 2) {
-      for (VtCell& cell : cells) cell = VtCell{" ", foreground, background, false};
+      for (VtCell& cell : cells) cell = erased();
     } else if (final == 'K' && !privateMode && parameter(parameters, 0, 0) == 0) {
-      for (int c = column; c <= columns; ++c) at(row, c) = VtCell{" ", foreground, background, false};
+      for (int c = column; c <= columns; ++c) at(row, c) = erased();
       wrapPending = false;
     } else if (final == 'm' && !privateMode) {
       sgr(parameters.empty() ? std::vector<int>{0} : parameters);
@@ -161,6 +163,10 @@ struct Vt {
     } else {
       unknown += text + " ";
     }
+  }
+
+  VtCell erased() const {
+    return erasesInColour ? VtCell{" ", foreground, background, false} : VtCell{};
   }
 
   void sgr(const std::vector<int>& parameters) {

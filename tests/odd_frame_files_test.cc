@@ -81,7 +81,7 @@ TEST_F(OddFrameFilesTerminal, ThePanesOwnTerminalIsRefused) {
     EXPECT_EQ(tmux.row(2).rfind("Device unavailable in module CUEPAT2B at address ", 0), 0u)
         << tmux.dump();
     EXPECT_EQ(tmux.row(3), "");
-    ASSERT_TRUE(endsAfterKeys(run)) << tmux.dump();
+    ASSERT_TRUE(run.answerUntilEnd()) << tmux.dump();
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.status(), 0);
     EXPECT_EQ(run.settingsAfter(), run.settingsBefore());

@@ -44,6 +44,7 @@ struct TerminalRunOptions {
   bool jobControl = false;      // the shell runs the program as a job (set -m), so a stop
                                 // gives the terminal back to the shell, which puts the job
                                 // back in the foreground (fg) at each resumeJob
+  bool insideGnuScreen = false; // the shell runs in GNU screen (TERM screen) in the pane
 };
 
 class TerminalRun {
@@ -57,7 +58,7 @@ class TerminalRun {
     tmuxOptions.term = options.term;
     tmuxOptions.directory = dir_.path();
     tmuxOptions.outputLog = dir_.file("output.log");
-    tmux_ = std::make_unique<TmuxSession>(tmuxOptions, "exec /bin/sh -c " + shellQuote(script()));
+    tmux_ = std::make_unique<TmuxSession>(tmuxOptions, paneCommand());
   }
 
   TmuxSession& tmux() { return *tmux_; }
@@ -80,7 +81,7 @@ class TerminalRun {
   }
   // Answers "Hit any key to return to system" until the program ends: the wait drops
   // keys typed during its pause, so one key sent once may not count.
-  bool answerUntilEnd() {
+  bool answerUntilEnd() const {
     return pollUntil([&] {
       if (ended()) return true;
       tmux().sendText("x");
@@ -142,6 +143,14 @@ class TerminalRun {
   }
 
  private:
+  // GNU screen keeps its sockets in a folder of its own, which must be private.
+  std::string paneCommand() const {
+    const std::string shell = "/bin/sh -c " + shellQuote(script());
+    if (!options_.insideGnuScreen) return "exec " + shell;
+    return "mkdir -m 700 screens && SCREENDIR=\"$PWD/screens\" exec screen -q -c /dev/null -T screen " +
+           shell;
+  }
+
   std::string script() const {
     // No core for a program ended by SIGQUIT; the shell's own messages ("Terminated")
     // go nowhere, the program's standard error to the terminal.
@@ -177,16 +186,6 @@ class TerminalRun {
   std::string frameFile_;
   std::unique_ptr<TmuxSession> tmux_;  // set in the constructor, after the file is written
 };
-
-// Sends a key now and then until the program ends: the wait drops keys typed in the
-// moment the prompt appears, so the first one may not count.
-inline bool endsAfterKeys(const TerminalRun& run) {
-  return pollUntil([&] {
-    if (run.ended()) return true;
-    run.tmux().sendText("x");
-    return pollUntil([&] { return run.ended(); }, std::chrono::milliseconds(300));
-  });
-}
 
 // Types a frame number and Enter at the frame prompt; true once the frame view's menu
 // stands on row 21.

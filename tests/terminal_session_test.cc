@@ -8,6 +8,7 @@
 
 #include "tests/expected_screens.h"
 #include "tests/frame_bytes.h"
+#include "tests/plain_text_pane.h"
 #include "tests/terminal_run.h"
 
 namespace testing_support {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/expected_screens.h"
 #include "tests/frame_bytes.h"
+#include "tests/plain_text_pane.h"
 #include "tests/terminal_run.h"
 
 namespace testing_support {
@@ -235,6 +237,281 @@ TEST_F(TerminalSizes, ResizeWhileAReportWaitsKeepsTheReport) {
     shown[static_cast<std::size_t>(c.row)] = kEndMarker;
     EXPECT_TRUE(screenBecomes(tmux, shown));
   }
+}
+
+// Terminals smaller than the screen: the Volume prompt (row 23) lies outside the
+// visible part of 100 x 20 and 30 x 10, inside that of 40 x 24. While it is outside the
+// terminal's cursor is hidden, and "*Break*" or the fatal report, whose place is then not
+// shown (or would be wrapped over the screen's text at 40 columns), start on a fresh line
+// at the bottom; in view they stand where the screen puts them.
+struct SmallTerminalCase {
+  const char* name;
+  int columns;
+  int rows;
+  const char* value;  // typed at the Volume prompt
+  bool breaks;        // Ctrl-C after it; else Enter, and -5 ends with error 5
+  bool promptShown;   // the prompt's cursor is on the terminal
+  bool freshLine;     // the plain text starts on a fresh line at the bottom
+};
+
+const std::string kIllegalFunctionCall = "Illegal function call in module CUEPAT2B at address ";
+
+// The report as the program wrote it, its address taken from the output.
+std::optional<std::string> reportIn(const TerminalRun& run) {
+  const std::optional<std::size_t> at = run.waitForOutput(kIllegalFunctionCall);
+  if (!at || !run.waitForOutput("\r\n", *at)) return std::nullopt;
+  const std::string address = run.output().substr(*at + kIllegalFunctionCall.size(), 9);
+  return "\r\n" + kIllegalFunctionCall + address + "\r\n";
+}
+
+TEST_F(TerminalSizes, SmallTerminalsHideAnOutsideCursorAndPutReportsWhereTheyCanBeRead) {
+  const SmallTerminalCase cases[] = {
+      {"break at 100 x 20", 100, 20, "12", true, false, true},
+      {"break at 40 x 24", 40, 24, "12", true, true, false},
+      {"break at 30 x 10", 30, 10, "12", true, false, true},
+      {"report at 100 x 20", 100, 20, "-5", false, false, true},
+      {"report at 40 x 24", 40, 24, "-5", false, true, false},
+      {"report at 30 x 10", 30, 10, "-5", false, false, true},
+  };
+  for (const SmallTerminalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRunOptions options;
+    options.columns = c.columns;
+    options.rows = c.rows;
+    const std::string original = frameFileBytes(2, kFrames);
+    TerminalRun run(original, options);
+    ASSERT_EQ(run.startError(), "");
+    TmuxSession& tmux = run.tmux();
+    std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
+    ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
+    EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
+    tmux.sendText("1");
+    tmux.sendKeys({"Enter"});
+    screen = summaryScreen("DATA.FRM", 2, "1");
+    putFrameView(screen, " 1", kFrames[0]);
+    ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
+
+    // Ctrl-G beeps after a sync: once tmux has the bell, it has what the prompt drew.
+    tmux.sendText("v");
+    tmux.sendText(c.value);
+    tmux.sendKeys({"C-g"});
+    ASSERT_TRUE(pollUntil([&] { return tmux.bells() == 1; }));
+    screen[22] = std::string("Enter Volume? ") + c.value;
+    const std::vector<std::string> shown = visiblePart(screen, c.columns, c.rows);
+    EXPECT_TRUE(screenBecomes(tmux, shown)) << "the typed text is nowhere else";
+    if (c.promptShown) {
+      EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
+      EXPECT_EQ(lastCursorShape(run.output()), "\x1b[4 q");
+    } else {
+      EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
+    }
+
+    std::string plain = "*Break*";
+    int row = 23;  // the screen's cursor, where the text belongs
+    int column = 17;
+    if (c.breaks) {
+      tmux.sendKeys({"C-c"});
+    } else {
+      tmux.sendKeys({"Enter"});
+      const std::optional<std::string> report = reportIn(run);
+      ASSERT_TRUE(report) << run.output();
+      plain = *report;
+      row = 24;
+      column = 1;
+    }
+    PlainTextPane pane = c.freshLine ? PlainTextPane(shown, c.columns, c.rows, 1).write("\n")
+                                     : PlainTextPane(shown, c.columns, row, column);
+    pane.write(plain + "\r\nHit any key to return to system");
+    ASSERT_TRUE(screenBecomes(tmux, pane.rows()));
+    if (c.freshLine && c.breaks) {
+      const std::vector<std::string> rows = pane.rows();
+      const auto breakRow = std::find(rows.begin(), rows.end(), "*Break*") - rows.begin() + 1;
+      EXPECT_EQ(rowColourLetters(tmux, static_cast<int>(breakRow), 7), ".......")
+          << "light grey on black";
+    }
+
+    EXPECT_FALSE(run.ended());
+    ASSERT_TRUE(run.answerUntilEnd());
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.status(), 0);
+    EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+    pane.write("\r\n" + kEndMarker);
+    EXPECT_TRUE(screenBecomes(tmux, pane.rows()));
+    EXPECT_TRUE(cursorBecomes(tmux, pane.cursor()));
+    EXPECT_EQ(run.fileBytes(), original);
+  }
+}
+
+// A cursor hidden outside the terminal shows again, in the shape of the moment, once a
+// larger terminal shows its place, and hides again when the terminal shrinks.
+TEST_F(TerminalSizes, OutsideCursorComesBackInItsShapeWhenTheTerminalGrows) {
+  TerminalRunOptions options;
+  options.columns = 100;
+  options.rows = 20;
+  TerminalRun run(frameFileBytes(2, kFrames), options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  std::vector<std::string> screen = summaryScreen("DATA.FRM", 2, "1");
+  putFrameView(screen, " 1", kFrames[0]);
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, 100, 20)));
+  tmux.sendText("v");
+  tmux.sendText("12");
+  tmux.sendKeys({"IC", "C-g"});  // insert mode: the block cursor
+  ASSERT_TRUE(pollUntil([&] { return tmux.bells() == 1; }));
+  EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
+
+  screen[22] = "Enter Volume? 12";
+  tmux.resize(100, 30);
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, 100, 30)));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
+  EXPECT_EQ(lastCursorShape(run.output()), "\x1b[2 q");
+
+  // Shrunk below the cursor's row, tmux drops the top rows: the title back on row 1 is
+  // the redraw, which hides the cursor first.
+  tmux.resize(100, 20);
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, 100, 20)));
+  EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
+
+  tmux.sendText("3");
+  tmux.sendKeys({"Enter"});
+  CueFields edited = kFrames[0];
+  edited.volume = 123;
+  screen[22] = "";
+  putFrameView(screen, " 1", edited);
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, 100, 20)));
+  EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[36 + 9]), 123);
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+}
+
+// The screens of a 40 x 25 terminal, which keeps its size: the 80-column texts wrap and
+// the print area scrolls by the same line rules as at 80 columns.
+std::string firstColumns(const std::string& text) { return trimRight(text.substr(0, 40)); }
+std::string restAfterForty(const std::string& text) { return trimRight(text.substr(40)); }
+
+std::vector<std::string> summaryAtForty() {
+  std::vector<std::string> rows(25);
+  rows[0] = firstColumns(kTitleBar);
+  rows[1] = restAfterForty(kTitleBar);
+  rows[3] = "            File: DATA.FRM";
+  rows[5] = labelled("            Total number of frames:", 2);
+  rows[7] = trimRight(kFramePrompt);
+  return rows;
+}
+
+// Rows 10 to 23 of a frame view drawn at 40 columns, once the print area has scrolled
+// by one after it (the second menu line ends on row 24): the rule and the first menu
+// line (after " Hit key: ") take two rows each.
+void putFrameViewAtForty(std::vector<std::string>& rows, const CueFields& f) {
+  const std::string menu = kMenu1.substr(10);
+  rows[9] = firstColumns(kRule);
+  rows[10] = restAfterForty(kRule);
+  rows[11] = " FRAME # 1";
+  rows[12] = "";
+  rows[13] = labelled("        Sound : ", f.sound);
+  rows[14] = labelled("       Volume : ", f.volume);
+  rows[15] = labelled("     Priority : ", f.priority);
+  rows[16] = labelled("           ID : ", f.id);
+  rows[17] = labelled("         Type : ", f.type);
+  rows[18] = "";
+  rows[19] = " Hit key:";
+  rows[20] = firstColumns(menu);
+  rows[21] = restAfterForty(menu);
+  rows[22] = kMenu2;
+}
+
+std::string fieldColoursAtForty(int value) {
+  const std::size_t yellow = 16 + numberTextWidth(value) + 18;
+  return std::string(yellow, 'Y') + std::string(40 - yellow, '.');
+}
+
+std::string colours(std::size_t count, char letter) {
+  return std::string(count, letter) + std::string(40 - count, '.');
+}
+
+TEST_F(TerminalSizes, FortyByTwentyFiveShowsTheWholeScreenInItsColours) {
+  TerminalRunOptions options;
+  options.columns = 40;
+  TerminalRun run(frameFileBytes(2, kFrames), options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+
+  const std::vector<std::string> summary = summaryAtForty();
+  ASSERT_TRUE(screenBecomes(tmux, summary));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 8,21"));
+  EXPECT_EQ(rowColourLetters(tmux, 1, 40), std::string(40, 'R'));
+  EXPECT_EQ(rowColourLetters(tmux, 2, 40), std::string(40, 'R'));
+  EXPECT_EQ(rowColourLetters(tmux, 4, 40), std::string(18, '.') + colours(8, 'Y').substr(0, 22));
+  EXPECT_EQ(rowColourLetters(tmux, 6, 40), colours(38, 'Y'));
+  EXPECT_EQ(rowColourLetters(tmux, 8, 40), colours(20, 'B'));
+
+  // The frame view: the 48 blanks of row 23 wrap into row 24 and scroll the print area,
+  // and so does the second menu line; the title has gone off the top.
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  std::vector<std::string> frameView(summary.begin() + 2, summary.end());
+  frameView.resize(25);
+  frameView[5] = kFramePrompt + "1";
+  putFrameViewAtForty(frameView, kFrames[0]);
+  ASSERT_TRUE(screenBecomes(tmux, frameView));
+  EXPECT_EQ(rowColourLetters(tmux, 2, 40), std::string(18, '.') + colours(8, 'Y').substr(0, 22));
+  EXPECT_EQ(rowColourLetters(tmux, 4, 40), colours(38, 'Y'));
+  EXPECT_EQ(rowColourLetters(tmux, 6, 40), colours(21, 'B'));
+  for (const int row : {10, 11, 12, 21, 22, 23}) {
+    EXPECT_EQ(rowColourLetters(tmux, row, 40), std::string(40, '.')) << "row " << row;
+  }
+  const int values[] = {kFrames[0].sound, kFrames[0].volume, kFrames[0].priority, kFrames[0].id,
+                        kFrames[0].type};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(rowColourLetters(tmux, 14 + i, 40), fieldColoursAtForty(values[i])) << "row " << 14 + i;
+  }
+  EXPECT_EQ(rowColourLetters(tmux, 20, 40), colours(10, 'B'));
+
+  // One edit. V ends the cursor's row 24 with a line end (a scroll), the prompt stands
+  // on row 24; Enter scrolls again, and so do the 48 blanks and the second menu line of
+  // the view drawn afresh, whose absolute rows then fall between the earlier ones.
+  tmux.sendText("v");
+  ASSERT_TRUE(tmux.waitForRow(24, "Enter Volume?")) << tmux.dump();
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 24,15"));
+  tmux.sendText("201");
+  tmux.sendKeys({"Enter"});
+  CueFields edited = kFrames[0];
+  edited.volume = 201;
+  std::vector<std::string> afterEdit(25);
+  afterEdit[1] = kFramePrompt + "1";
+  afterEdit[5] = firstColumns(kRule);
+  afterEdit[6] = restAfterForty(kRule);
+  afterEdit[7] = " FRAME # 1";
+  std::vector<std::string> redrawn(25);
+  putFrameViewAtForty(redrawn, edited);
+  for (int row = 9; row <= 22; ++row) afterEdit[static_cast<std::size_t>(row)] = redrawn[static_cast<std::size_t>(row)];
+  // Rows the new view leaves unwritten keep the old view's text: its ID row above the
+  // rule's second FRAME row, its second menu line above " Hit key:", and the end of
+  // "[P] priority" after the new ID row's 37 cells.
+  afterEdit[12] = labelled("           ID : ", edited.id);
+  afterEdit[18] = kMenu2;
+  std::string idRow = afterEdit[16];
+  idRow.resize(37, ' ');
+  afterEdit[16] = idRow + firstColumns(kMenu1.substr(10)).substr(37);
+  ASSERT_TRUE(screenBecomes(tmux, afterEdit));
+  EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[36 + 9]), 201);
+  EXPECT_EQ(rowColourLetters(tmux, 2, 40), colours(21, 'B'));
+  EXPECT_EQ(rowColourLetters(tmux, 15, 40), fieldColoursAtForty(201));
+  EXPECT_EQ(rowColourLetters(tmux, 20, 40), colours(10, 'B'));
+
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+  std::vector<std::string> quit(25);
+  quit[1] = kBanner;
+  quit[3] = kEndMarker;
+  EXPECT_TRUE(screenBecomes(tmux, quit));
 }
 
 }  // namespace
