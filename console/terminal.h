@@ -42,7 +42,6 @@ struct Terminal {
   int columns = 80;             // the terminal's real size (may differ from the model's)
   int rows = 25;
   std::vector<Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
-  bool shownValid = false;
   int shownRow = 0, shownColumn = 0;  // terminal cursor as last placed
   CursorShape shownShape = CursorShape::hidden;
   bool cursorKnownHidden = false;

@@ -124,7 +124,6 @@ void startWholeRedraw(Drawing& d) {
   d.out += sgrFromReset(kLightGreyOnBlack);
   d.out += "\x1b[2J";
   t.shown.assign(d.screen.cells.size(), Cell{0x20, kLightGreyOnBlack});
-  t.shownValid = true;
   t.cursorKnownHidden = true;
   d.attribute = kLightGreyOnBlack;
   d.row = d.column = 0;
@@ -238,7 +237,7 @@ void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
   out += moveSequence(fresh.row, fresh.column);
   if (freshLineScrolls(part)) {
     out += '\n';
-    terminal.shownValid = false;
+    terminal.shown.clear();  // the scroll moved what the terminal shows
   }
   writeFully(terminal.fd, out);
   terminal.bytesSent += out.size();
@@ -266,7 +265,7 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   if (terminal.fd < 0 || !screen.touched || terminal.held) return;
   Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
             terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
-  if (!terminal.shownValid || terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
+  if (terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
   drawCells(d);
   placeCursor(d);
   terminal.shownRow = d.row;
@@ -307,7 +306,6 @@ void holdTerminal(Terminal& terminal) { terminal.held = true; }
 
 void invalidateTerminal(Terminal& terminal) {
   terminal.shown.clear();
-  terminal.shownValid = false;
   terminal.shownRow = terminal.shownColumn = 0;
   terminal.shownShape = CursorShape::hidden;
   terminal.cursorKnownHidden = false;

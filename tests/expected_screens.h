@@ -45,17 +45,22 @@ inline std::vector<std::string> summaryScreen(const std::string& shownName, int 
 }
 
 // Rows 11 to 21 of the frame view put into `rows`, and row 23 blanked.
-inline void putFrameView(std::vector<std::string>& rows, const std::string& frameNumberText,
-                         const CueFields& f) {
-  rows[10] = kRule;
-  rows[11] = " FRAME #" + frameNumberText;
-  rows[12] = "";
+// The five field rows, rows 14 to 18, and the blank row 19.
+inline void putFieldRows(std::vector<std::string>& rows, const CueFields& f) {
   rows[13] = labelled("        Sound : ", f.sound);
   rows[14] = labelled("       Volume : ", f.volume);
   rows[15] = labelled("     Priority : ", f.priority);
   rows[16] = labelled("           ID : ", f.id);
   rows[17] = labelled("         Type : ", f.type);
   rows[18] = "";
+}
+
+inline void putFrameView(std::vector<std::string>& rows, const std::string& frameNumberText,
+                         const CueFields& f) {
+  rows[10] = kRule;
+  rows[11] = " FRAME #" + frameNumberText;
+  rows[12] = "";
+  putFieldRows(rows, f);
   rows[19] = kMenu1;
   rows[20] = kMenu2;
   rows[22] = "";

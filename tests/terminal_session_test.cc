@@ -359,7 +359,6 @@ TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
   EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
 }
 
-}  // namespace
 // Keys from a script that keeps its pipe open: the screens are drawn while the program
 // waits for the next byte, with the cursor at the prompt.
 TEST_F(TerminalSession, InputFromAnOpenPipeStillShowsEveryScreen) {
@@ -386,4 +385,5 @@ TEST_F(TerminalSession, InputFromAnOpenPipeStillShowsEveryScreen) {
   EXPECT_EQ(run.fileBytes(), original);
 }
 
+}  // namespace
 }  // namespace testing_support

@@ -413,12 +413,7 @@ void putFrameViewAtForty(std::vector<std::string>& rows, const CueFields& f) {
   rows[10] = restAfterForty(kRule);
   rows[11] = " FRAME # 1";
   rows[12] = "";
-  rows[13] = labelled("        Sound : ", f.sound);
-  rows[14] = labelled("       Volume : ", f.volume);
-  rows[15] = labelled("     Priority : ", f.priority);
-  rows[16] = labelled("           ID : ", f.id);
-  rows[17] = labelled("         Type : ", f.type);
-  rows[18] = "";
+  putFieldRows(rows, f);
   rows[19] = " Hit key:";
   rows[20] = firstColumns(menu);
   rows[21] = restAfterForty(menu);
