@@ -56,6 +56,10 @@ void pauseOnTerminal(Console& console, int milliseconds) {
   sleepHandlingSignals(console.terminal, console.screen, milliseconds);
 }
 
+std::optional<unsigned long> consoleDevice(const Console& console) {
+  return consoleDeviceNumber(console.terminal);
+}
+
 void syncConsole(Console& console) {
   syncTerminal(console.terminal, console.screen);
   flushOutput(console);

@@ -3,6 +3,7 @@
 // program object and passed by reference; tests make a headless one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,10 @@ bool writePlain(Console& console, std::string_view bytes);
 // Pauses `milliseconds` while the terminal shows what was written last, handling signals
 // meanwhile as every wait does; headless, returns at once (there is nothing to show).
 void pauseOnTerminal(Console& console, int milliseconds);
+
+// The device number of the console's terminal, none when headless: the frame file may
+// not be that terminal.
+std::optional<unsigned long> consoleDevice(const Console& console);
 
 // Brings the terminal up to date with the model (nothing when headless) and flushes
 // redirected output: the sync point before every wait, beep and end.

@@ -80,7 +80,7 @@ ends::ProgramEnd runFromStart(Program& program) {
     try {
       program.fileNumber =
           framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail),
-                                   console::consoleDeviceNumber(program.console.terminal));
+                                   console::consoleDevice(program.console));
       runEditor(program);
     } catch (const std::bad_alloc&) {
       ends::raiseRunTimeError(ends::kOutOfMemory);

@@ -39,6 +39,8 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value, added to the test's own
   std::chrono::seconds limit = std::chrono::seconds(30);  // killed for hanging after this
   rlim_t fileSize = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes (standard output counts too)
+  // Standard streams closed before the program starts (input, output, error).
+  bool closeInput = false, closeOutput = false, closeError = false;
 };
 
 namespace detail {
@@ -97,14 +99,17 @@ namespace detail {
                                       const RunOptions& options, std::vector<char*>& argv,
                                       std::vector<char*>& envp) {
   setsid();
-  const int in = open(files.input.c_str(), O_RDONLY);
-  const int err = open(files.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
+  const int err = open(files.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
   const rlimit fileSize{options.fileSize, options.fileSize};
   if (options.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
+  if (options.closeInput) close(0);
+  if (options.closeOutput) close(1);
+  if (options.closeError) close(2);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }

@@ -124,43 +124,18 @@ TEST(StartupProcess, ClosedStandardStreamsActAsEmptyInputAndLostOutput) {
     TempDir dir;
     const std::string bytes = frameFileBytes(2, {{}, {}});
     writeFile(dir.file("data.frm"), bytes);
-    writeFile(dir.file("keys"), "1\rq");
-    const std::string outputPath = dir.file("out");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = open("keys", O_RDONLY);
-      dup2(in, 0);
-      dup2(out, 1);
-      close(in);
-      close(out);
-      if (c.closeInput) close(0);
-      if (c.closeOutput) close(1);
-      close(2);
-      execl(CUEPATCH_BINARY, CUEPATCH_BINARY, "data.frm", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (kill(pid, 0) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program hung";
-      continue;
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    RunOptions options;
+    options.closeInput = c.closeInput;
+    options.closeOutput = c.closeOutput;
+    options.closeError = true;
+    const ProcessResult run = runBinary({"data.frm"}, "1\rq", dir.path(), options);
+    ASSERT_TRUE(run.exited) << "the program hung";
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readFile(dir.file("data.frm")), bytes);
-    const std::string output = readFile(outputPath);
     if (c.closeOutput) {
-      EXPECT_EQ(output, "");
+      EXPECT_EQ(run.output, "");
     } else {
-      EXPECT_EQ(maskAddresses(output), summaryTranscript("DATA.FRM", 2) + kEndOfInput);
+      EXPECT_EQ(maskAddresses(run.output), summaryTranscript("DATA.FRM", 2) + kEndOfInput);
     }
   }
 }
