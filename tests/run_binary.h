@@ -24,7 +24,6 @@ struct ProcessResult {
   int status = -1;      // exit status when exited
   std::string output;   // everything written to standard output (when it was captured)
   std::string errorOutput;  // everything written to standard error
-  long peakMemoryKiB = 0;  // the process's maximum resident set size
 };
 
 // Where the program's standard output goes.
@@ -118,9 +117,8 @@ namespace detail {
 inline ProcessResult waitForEnd(pid_t pid, std::chrono::seconds limit) {
   ProcessResult result;
   int status = 0;
-  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+  while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -129,7 +127,6 @@ inline ProcessResult waitForEnd(pid_t pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.exited = WIFEXITED(status);
-  result.peakMemoryKiB = usage.ru_maxrss;
   result.status = result.exited ? WEXITSTATUS(status) : -1;
   return result;
 }
