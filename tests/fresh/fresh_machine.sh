@@ -105,7 +105,9 @@ main() {
   remove_stale_trees "$work" || { echo "fresh: FAILED: removing an earlier run's tree" >&2; exit 1; }
   install_host_tools || { echo "fresh: FAILED: installing debootstrap" >&2; exit 1; }
   mirror=$("$here/debian_mirror.sh" bookworm) || exit 1
-  echo "fresh: mirror $mirror, $jobs jobs"
+  echo "fresh: commit $(git -C "$repo" rev-parse --short HEAD), mirror $mirror, $jobs jobs"
+  [[ -z $(git -C "$repo" status --porcelain --untracked-files=no) ]] ||
+    echo "fresh: changes not committed are not part of the check"
   [[ -f $cache ]] || run_step "debootstrap bookworm minbase" bootstrap_cache "$cache" "$bootstrap" "$mirror"
   run_step "unpack the cached root" unpack_tree "$cache" "$tree" "$mirror"
   step_name="mount /proc, /dev, /dev/pts"
