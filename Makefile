@@ -1,14 +1,33 @@
 # Thin wrapper over the CMake presets; CMake does the real work.
-PACKAGES := g++ cmake ninja-build libgtest-dev tmux
+
+# The Debian packages each target needs. The program alone needs a compiler, CMake and
+# Ninja; the tests add GoogleTest and tmux; the other targets add their own tools.
+BUILD_PACKAGES := g++ cmake ninja-build
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
 # clang 15 or later: the code uses std::source_location, which clang 14 lacks.
-FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
-LINT_PACKAGES := clang-tidy-16 cppcheck
+CLANG_PACKAGES := $(TEST_PACKAGES) clang-16
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-16 libclang-rt-16-dev
+LINT_PACKAGES := $(TEST_PACKAGES) clang-tidy-16 cppcheck
+# CPack finds the programs in the package with file; dpkg-shlibdeps (dpkg-dev) finds the
+# C library they need.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 JOBS ?= $(shell nproc)
+
+# Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.
+WERROR ?= OFF
+CMAKE_OPTIONS = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 # Build folders, overridable so that several builds can live side by side.
 ASAN_DIR ?= build/asan
+CLANG_DIR ?= build/clang
 FUZZ_DIR ?= build/fuzz
 LINT_DIR ?= build/release
+BENCH_DIR ?= build/release
+PACKAGE_DIR ?= build/package
+
+# make install and make uninstall: where, and under which staging root.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 # make fuzz: each target runs this long over a copy of its seed corpus, with inputs of
 # at most the given length (target:length).
@@ -19,13 +38,16 @@ CLANG_TIDY ?= clang-tidy-16
 # The project's own sources, as checked in.
 LINT_SOURCES = $(shell git ls-files '*.cc')
 
-.PHONY: all build run test test-asan fuzz lint bench deps fuzz-deps lint-deps clean
+.PHONY: all build run test test-asan test-clang fuzz lint bench install uninstall package \
+  build-deps test-deps clang-deps fuzz-deps lint-deps package-deps clean
+# One target at a time: the package installs and the builds are parallel on their own.
+.NOTPARALLEL:
 
 all: build
 
-# The program alone; make test builds the tests as well.
-build:
-	cmake --preset release >/dev/null
+# The program alone, without the tests and what they need.
+build: build-deps
+	cmake --preset release -DBUILD_TESTING=OFF $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset release -j $(JOBS) --target cuepatch
 
 # Opens a fresh copy of the sample, so the committed one is never patched.
@@ -33,21 +55,30 @@ run: build
 	cp examples/sample.frm build/sample.frm
 	cd build && ./release/cuepatch sample.frm
 
-test: deps
-	cmake --preset release >/dev/null
+test: test-deps
+	cmake --preset release -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
-	cmake --preset asan -B $(ASAN_DIR) >/dev/null
+test-asan: test-deps
+	cmake --preset asan -B $(ASAN_DIR) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# The whole test suite built by clang 16 (with the same libstdc++).
+test-clang: clang-deps
+	cmake --preset clang -B $(CLANG_DIR) $(CMAKE_OPTIONS) >/dev/null
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS)
+
+# Targets kept in files of their own (make test-fresh).
+-include $(wildcard make/*.mk)
 
 # Each libFuzzer target for FUZZ_SECONDS over a fresh copy of its corpus in the build
 # folder; a crash stops the run and leaves its input there (crash-*).
 fuzz: fuzz-deps
-	cmake --preset fuzz -B $(FUZZ_DIR) >/dev/null
+	cmake --preset fuzz -B $(FUZZ_DIR) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
 	@for entry in $(FUZZ_TARGETS); do \
 	  target=$${entry%%:*}; length=$${entry##*:}; corpus=$(FUZZ_DIR)/corpus/$$target; \
@@ -63,13 +94,16 @@ fuzz: fuzz-deps
 	done
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources; the
-# release configuration gives the compile commands. cppcheck's useStlAlgorithm is left
-# out: plain loops are the project's style.
+# release configuration with the tests gives the compile commands. Of run-clang-tidy's
+# output only the findings are shown, not each file's command and counts. cppcheck's
+# useStlAlgorithm is left out: plain loops are the project's style.
 lint: lint-deps
-	cmake --preset release -B $(LINT_DIR) >/dev/null
-	echo $(LINT_SOURCES) | xargs -n 4 -P $(JOBS) $(CLANG_TIDY) -p $(LINT_DIR) --quiet \
-	  --extra-arg=-Wno-unknown-warning-option \
-	  --warnings-as-errors='*'
+	cmake --preset release -B $(LINT_DIR) -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
+	@run-clang-tidy-16 -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
+	  -extra-arg=-Wno-unknown-warning-option \
+	  $(foreach f,$(LINT_SOURCES),'/$(subst .,\.,$(f))$$') >$(LINT_DIR)/clang-tidy.log 2>&1; \
+	  status=$$?; grep -v -E -e '^[^ ]*$(CLANG_TIDY) ' -e '^[0-9]+ warnings? generated\.$$' \
+	    $(LINT_DIR)/clang-tidy.log; exit $$status
 	cppcheck --std=c++20 --language=c++ --library=googletest --library=.cppcheck.cfg -I . \
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
 	  --error-exitcode=1 --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
@@ -77,24 +111,62 @@ lint: lint-deps
 
 # Benchmarks of the release build, not part of make test: every bench/*_bench.cc is a
 # program that runs the cuepatch beside it and prints one table.
-BENCH_DIR ?= build/release
 BENCH_PROGRAMS = $(basename $(notdir $(wildcard bench/*_bench.cc)))
 
-bench: deps
-	cmake --preset release -B $(BENCH_DIR) >/dev/null
+bench: build-deps
+	cmake --preset release -B $(BENCH_DIR) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target cuepatch $(BENCH_PROGRAMS)
 	@for program in $(BENCH_PROGRAMS); do $(BENCH_DIR)/$$program $(BENCH_DIR)/cuepatch || exit 1; done
 
-# Installs the Debian packages the build and the tests need when run as root;
-# otherwise names the exact command and stops.
-deps:
-	$(call install-missing,$(PACKAGES))
+# The stripped program in $(DESTDIR)$(PREFIX)/bin and its man page in share/man/man1.
+# CMake lists what it installed (without DESTDIR) in its manifest; the full paths are
+# kept for make uninstall.
+INSTALLED_FILES := build/release/installed_files.txt
+
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)' --strip
+	@while read -r file || [ -n "$$file" ]; do printf '%s\n' '$(DESTDIR)'"$$file"; done \
+	  <build/release/install_manifest.txt >$(INSTALLED_FILES)
+
+# Removes what the last make install put there. It takes the same DESTDIR and PREFIX:
+# a list of files elsewhere is refused before anything is removed.
+uninstall:
+	@test -f $(INSTALLED_FILES) || { echo "Nothing to uninstall: no $(INSTALLED_FILES)"; exit 1; }
+	@while read -r file; do \
+	  case "$$file" in '$(DESTDIR)$(patsubst %/,%,$(PREFIX))'/*) ;; \
+	    *) echo "$$file is not under $(DESTDIR)$(PREFIX): give the DESTDIR and PREFIX of the install"; \
+	       exit 1;; \
+	  esac; \
+	done <$(INSTALLED_FILES)
+	@while read -r file; do echo "Removing: $$file"; rm -f "$$file" || exit 1; done <$(INSTALLED_FILES)
+	rm -f $(INSTALLED_FILES)
+
+# The Debian package cuepatch_<version>_<arch>.deb, in $(PACKAGE_DIR).
+package: package-deps build
+	rm -rf $(PACKAGE_DIR)
+	@cpack --config build/release/CPackConfig.cmake -B $(PACKAGE_DIR) >build/cpack.log 2>&1 \
+	  || { cat build/cpack.log; exit 1; }
+	@ls $(PACKAGE_DIR)/*.deb
+
+# Installs the Debian packages a target needs when run as root; otherwise names the one
+# command for root to run, and stops.
+build-deps:
+	$(call install-missing,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install-missing,$(TEST_PACKAGES))
+
+clang-deps:
+	$(call install-missing,$(CLANG_PACKAGES))
 
 fuzz-deps:
-	$(call install-missing,$(PACKAGES) $(FUZZ_PACKAGES))
+	$(call install-missing,$(FUZZ_PACKAGES))
 
 lint-deps:
-	$(call install-missing,$(PACKAGES) $(LINT_PACKAGES))
+	$(call install-missing,$(LINT_PACKAGES))
+
+package-deps:
+	$(call install-missing,$(PACKAGE_PACKAGES))
 
 define install-missing
 	@missing=""; \
@@ -106,7 +178,8 @@ define install-missing
 	    echo "Installing:$$missing"; \
 	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	  else \
-	    echo "Missing packages. Run: sudo apt-get install -y$$missing"; exit 1; \
+	    echo "Missing Debian packages. Run as root:"; \
+	    echo "  apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
 endef
