@@ -74,17 +74,17 @@ make_package() {
 }
 
 # The package installed through apt, one scripted session with the installed program
-# (on a copy of the sample), then removed again.
+# (on a copy of the sample; the program takes short names only), then removed again.
 package_round_trip() {
   as_root "cd $CHECKOUT
     apt-get install -y ./build/package/cuepatch_*.deb
     [ \"\$(command -v cuepatch)\" = /usr/bin/cuepatch ] || { echo 'cuepatch is not /usr/bin/cuepatch'; exit 1; }
-    cp examples/sample.frm /tmp/installed.frm
+    cp examples/sample.frm /tmp/sample.frm
     status=0
-    printf '2\\rv55\\rq' | cuepatch /tmp/installed.frm >/tmp/installed.txt || status=\$?
+    printf '2\\rv55\\rq' | cuepatch /tmp/sample.frm >/tmp/sample.txt || status=\$?
     [ \$status = 0 ] || { echo \"installed cuepatch ended with status \$status\"; exit 1; }
-    $(expect_byte /tmp/installed.frm "$VOLUME_OFFSET_FRAME_2" 55)
-    rm /tmp/installed.frm /tmp/installed.txt
+    $(expect_byte /tmp/sample.frm "$VOLUME_OFFSET_FRAME_2" 55)
+    rm /tmp/sample.frm /tmp/sample.txt
     apt-get remove -y cuepatch
     [ ! -e /usr/bin/cuepatch ] || { echo '/usr/bin/cuepatch is still there after removal'; exit 1; }"
 }
