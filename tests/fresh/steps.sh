@@ -5,6 +5,7 @@
 
 CHECKOUT=/usr/src/cuepatch
 CHECK_USER=tester
+MAN_PAGE=/usr/share/man/man1/cuepatch.1.gz
 # A scripted session: frame 2, Volume VALUE, quit. Volume is the fifth byte of a
 # frame's field block: 36 (header) + 204 (frame 1) + 9 in frame 2.
 VOLUME_OFFSET_FRAME_2=249
@@ -79,6 +80,7 @@ package_round_trip() {
   as_root "cd $CHECKOUT
     apt-get install -y ./build/package/cuepatch_*.deb
     [ \"\$(command -v cuepatch)\" = /usr/bin/cuepatch ] || { echo 'cuepatch is not /usr/bin/cuepatch'; exit 1; }
+    [ -f $MAN_PAGE ] || { echo 'no man page $MAN_PAGE'; exit 1; }
     cp examples/sample.frm /tmp/sample.frm
     status=0
     printf '2\\rv55\\rq' | cuepatch /tmp/sample.frm >/tmp/sample.txt || status=\$?
@@ -86,5 +88,7 @@ package_round_trip() {
     $(expect_byte /tmp/sample.frm "$VOLUME_OFFSET_FRAME_2" 55)
     rm /tmp/sample.frm /tmp/sample.txt
     apt-get remove -y cuepatch
-    [ ! -e /usr/bin/cuepatch ] || { echo '/usr/bin/cuepatch is still there after removal'; exit 1; }"
+    for file in /usr/bin/cuepatch $MAN_PAGE; do
+      [ ! -e \$file ] || { echo \"\$file is still there after removal\"; exit 1; }
+    done"
 }
