@@ -15,9 +15,10 @@ bootstrap_cache() {
   mkdir "$target" || return 1
   debootstrap --variant=minbase --include=git,make,ca-certificates \
     bookworm "$target" "$mirror" </dev/null || { release_tree "$target"; return 1; }
+  # Written inside the bootstrap first, so that an interrupted run leaves no part of it.
   unmount_tree "$target" &&
-    tar --numeric-owner -C "$target" -cf "$cache.part" . &&
-    mv "$cache.part" "$cache" &&
+    tar --numeric-owner -C "$target" --exclude=./bootstrap.tar -cf "$target/bootstrap.tar" . &&
+    mv "$target/bootstrap.tar" "$cache" &&
     remove_tree "$target"
 }
 
