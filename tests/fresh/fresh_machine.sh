@@ -101,7 +101,7 @@ install_host_tools() {
 
 main() {
   local mirror
-  mkdir -p "$logs" || exit 1
+  mkdir -p "$logs" && rm -f "$logs"/*.log || exit 1
   remove_stale_trees "$work" || { echo "fresh: FAILED: removing an earlier run's tree" >&2; exit 1; }
   install_host_tools || { echo "fresh: FAILED: installing debootstrap" >&2; exit 1; }
   mirror=$("$here/debian_mirror.sh" bookworm) || exit 1
