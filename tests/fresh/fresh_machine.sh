@@ -104,7 +104,7 @@ main() {
   mkdir -p "$logs" && rm -f "$logs"/*.log || exit 1
   remove_stale_trees "$work" || { echo "fresh: FAILED: removing an earlier run's tree" >&2; exit 1; }
   install_host_tools || { echo "fresh: FAILED: installing debootstrap" >&2; exit 1; }
-  mirror=$("$here/debian_mirror.sh" bookworm) || exit 1
+  mirror=$(bash "$here/debian_mirror.sh" bookworm) || exit 1
   echo "fresh: commit $(git -C "$repo" rev-parse --short HEAD), mirror $mirror, $jobs jobs"
   [[ -z $(git -C "$repo" status --porcelain --untracked-files=no) ]] ||
     echo "fresh: changes not committed are not part of the check"

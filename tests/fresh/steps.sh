@@ -41,11 +41,18 @@ clone_checkout() {
     echo "cloned $commit"
 }
 
-# make run installs what building needs by itself; nothing is installed beforehand.
+# make run installs what building needs by itself, and not what only the tests need.
 make_run_as_root() {
   as_root "cd $CHECKOUT
+    for tool in c++ cmake ninja; do
+      ! command -v \$tool || { echo \"\$tool is there before make run\"; exit 1; }
+    done
     printf '2\\rv77\\rq' | make run JOBS=$jobs
-    $(expect_byte build/sample.frm "$VOLUME_OFFSET_FRAME_2" 77)"
+    $(expect_byte build/sample.frm "$VOLUME_OFFSET_FRAME_2" 77)
+    for package in libgtest-dev tmux; do
+      ! dpkg-query -W -f='\${Status}\\n' \$package 2>/dev/null | grep -q 'ok installed' ||
+        { echo \"make run installed \$package, which only the tests need\"; exit 1; }
+    done"
 }
 
 # make test as root installs the test packages; the temporary folder stays as it was.
