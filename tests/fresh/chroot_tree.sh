@@ -46,21 +46,30 @@ bind_read_only() {
 }
 
 # Mount points at or under a folder, deepest (most recently mounted) last as in
-# /proc/self/mounts; the kernel writes a space in a path as \040.
+# /proc/self/mounts; the kernel writes a space in a path as \040. The folder goes to awk
+# through the environment, which, unlike -v, leaves backslashes as they are.
 mounts_under() {
   local dir escaped
-  dir=$(realpath -m "$1") && [[ $dir == /?* ]] || return 1
+  dir=$(realpath -m "$1") && [[ $dir == /?* && -r /proc/self/mounts ]] || return 1
   escaped=$(printf '%s' "$dir" | sed 's/\\/\\134/g; s/ /\\040/g; s/\t/\\011/g')
-  awk -v dir="$escaped" '$2 == dir || index($2, dir "/") == 1 { print $2 }' /proc/self/mounts |
-    sed 's/\\040/ /g; s/\\011/\t/g; s/\\134/\\/g'
+  MOUNTS_DIR=$escaped awk '
+    { dir = ENVIRON["MOUNTS_DIR"] }
+    $2 == dir || index($2, dir "/") == 1 { print $2 }
+  ' /proc/self/mounts | sed 's/\\040/ /g; s/\\011/\t/g; s/\\134/\\/g'
+}
+
+# False also when the mounts cannot be read: a tree is never removed on a guess.
+nothing_mounted_under() {
+  local left
+  left=$(mounts_under "$1") && [[ -z $left ]]
 }
 
 # Processes whose root or working folder lies in the tree hold its mounts busy.
 processes_in() {
   local dir=$1
   find /proc/[0-9]*/root /proc/[0-9]*/cwd -maxdepth 0 -printf '%p %l\n' 2>/dev/null |
-    awk -v dir="$dir" '{
-      link = substr($0, index($0, " ") + 1)
+    PROCESSES_DIR=$dir awk '{
+      dir = ENVIRON["PROCESSES_DIR"]; link = substr($0, index($0, " ") + 1)
       if (link == dir || index(link, dir "/") == 1) { split($1, parts, "/"); print parts[3] }
     }' | sort -u
 }
@@ -98,7 +107,7 @@ unmount_tree() {
   mounts_under "$tree" | tac | while IFS= read -r point; do
     umount "$point" || umount -l "$point"
   done
-  [[ -z $(mounts_under "$tree") ]]
+  nothing_mounted_under "$tree"
 }
 
 release_tree() {
@@ -107,11 +116,10 @@ release_tree() {
 
 # Removes a tree only when nothing is mounted under it, and never across a file system.
 remove_tree() {
-  local tree=$1 left
+  local tree=$1
   [[ -e $tree ]] || return 0
-  left=$(mounts_under "$tree")
-  if [[ -n $left ]]; then
-    printf 'fresh: not removing %s, still mounted:\n%s\n' "$tree" "$left" >&2
+  if ! nothing_mounted_under "$tree"; then
+    printf 'fresh: not removing %s, still mounted:\n%s\n' "$tree" "$(mounts_under "$tree")" >&2
     return 1
   fi
   rm -rf --one-file-system -- "$tree"

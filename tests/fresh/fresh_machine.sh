@@ -69,14 +69,17 @@ stop_step() {
   step_pid=""
 }
 
+# Both trees are taken down, even when the first one cannot be.
 teardown() {
-  local status=$? started=$SECONDS
+  local status=$? started=$SECONDS dir released=1
   trap '' INT TERM
   stop_step
-  if release_tree "$bootstrap" && release_tree "$tree"; then
+  for dir in "$bootstrap" "$tree"; do
+    release_tree "$dir" || { echo "fresh: FAILED: taking down $dir; left in place" >&2; released=0; }
+  done
+  if ((released)); then
     echo "fresh: unmount and remove the tree: $((SECONDS - started)) s"
   else
-    echo "fresh: FAILED: taking down $tree; left in place" >&2
     status=1
   fi
   echo "fresh: total: $((SECONDS - started_all)) s"
