@@ -1,0 +1,101 @@
+# shellcheck shell=bash
+# The checks that fresh_machine.sh runs in the fresh root, one function a step. Each
+# command inside starts from a clean environment, as a login on that machine would.
+# Sourced; expects $tree (the root), $repo (the checkout) and $jobs.
+
+CHECKOUT=/usr/src/cuepatch
+CHECK_USER=tester
+MAN_PAGE=/usr/share/man/man1/cuepatch.1.gz
+# A scripted session: frame 2, Volume VALUE, quit. Volume is the fifth byte of a
+# frame's field block: 36 (header) + 204 (frame 1) + 9 in frame 2.
+VOLUME_OFFSET_FRAME_2=249
+
+chroot_env() {
+  env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+as_root() {
+  chroot_env HOME=/root chroot "$tree" /bin/bash -euo pipefail -c "$1"
+}
+
+as_user() {
+  chroot_env chroot "$tree" runuser -l "$CHECK_USER" -c "set -euo pipefail; $1"
+}
+
+# Shell text, for use inside the root: fails unless byte OFFSET of FILE is VALUE.
+expect_byte() {
+  local file=$1 offset=$2 value=$3
+  # shellcheck disable=SC2016 # expanded inside the root
+  printf 'byte=$(od -An -tu1 -j%s -N1 %s | tr -d " ")
+    [ "$byte" = %s ] || { echo "byte %s of %s is ${byte:-missing}, not %s"; exit 1; }\n' \
+    "$offset" "$file" "$value" "$offset" "$file" "$value"
+}
+
+# The committed state, as CI sees it: a clone of HEAD, made on this side.
+clone_checkout() {
+  local commit
+  commit=$(git -C "$repo" rev-parse HEAD) &&
+    git clone -q --no-hardlinks "$repo" "$tree$CHECKOUT" &&
+    git -C "$tree$CHECKOUT" checkout -q --detach "$commit" &&
+    echo "cloned $commit"
+}
+
+# make run installs what building needs by itself, and not what only the tests need.
+make_run_as_root() {
+  as_root "cd $CHECKOUT
+    for tool in c++ cmake ninja; do
+      ! command -v \$tool || { echo \"\$tool is there before make run\"; exit 1; }
+    done
+    printf '2\\rv77\\rq' | make run JOBS=$jobs
+    $(expect_byte build/sample.frm "$VOLUME_OFFSET_FRAME_2" 77)
+    for package in libgtest-dev tmux; do
+      ! dpkg-query -W -f='\${Status}\\n' \$package 2>/dev/null | grep -q 'ok installed' ||
+        { echo \"make run installed \$package, which only the tests need\"; exit 1; }
+    done"
+}
+
+# make test as root installs the test packages; the temporary folder stays as it was.
+make_test_as_root() {
+  as_root "cd $CHECKOUT
+    ls -A /tmp >/root/tmp-before
+    make test JOBS=$jobs
+    ls -A /tmp | diff /root/tmp-before - || { echo 'make test left files in /tmp'; exit 1; }"
+}
+
+# An ordinary user in a clone of its own, with the packages that root installed. Root
+# clones and hands it over: git refuses to read a repository of another owner.
+make_test_as_user() {
+  as_root "useradd --create-home --shell /bin/bash $CHECK_USER
+    git clone -q $CHECKOUT /home/$CHECK_USER/cuepatch
+    chown -R $CHECK_USER: /home/$CHECK_USER/cuepatch" &&
+    as_user "cd ~/cuepatch
+      make test JOBS=$jobs
+      left=\$(find /tmp /var/tmp -mindepth 1 -user $CHECK_USER)
+      [ -z \"\$left\" ] || { echo \"make test left in the temporary folders: \$left\"; exit 1; }"
+}
+
+make_package() {
+  as_root "cd $CHECKOUT
+    make package JOBS=$jobs
+    ls -l build/package/cuepatch_*.deb"
+}
+
+# The package installed through apt, one scripted session with the installed program
+# (on a copy of the sample; the program takes short names only), then removed again.
+package_round_trip() {
+  as_root "cd $CHECKOUT
+    apt-get install -y ./build/package/cuepatch_*.deb
+    [ \"\$(command -v cuepatch)\" = /usr/bin/cuepatch ] || { echo 'cuepatch is not /usr/bin/cuepatch'; exit 1; }
+    [ -f $MAN_PAGE ] || { echo 'no man page $MAN_PAGE'; exit 1; }
+    cp examples/sample.frm /tmp/sample.frm
+    status=0
+    printf '2\\rv55\\rq' | cuepatch /tmp/sample.frm >/tmp/sample.txt || status=\$?
+    [ \$status = 0 ] || { echo \"installed cuepatch ended with status \$status\"; exit 1; }
+    $(expect_byte /tmp/sample.frm "$VOLUME_OFFSET_FRAME_2" 55)
+    rm /tmp/sample.frm /tmp/sample.txt
+    apt-get remove -y cuepatch
+    for file in /usr/bin/cuepatch $MAN_PAGE; do
+      [ ! -e \$file ] || { echo \"\$file is still there after removal\"; exit 1; }
+    done"
+}
