@@ -68,7 +68,7 @@ TEST_F(RenderTest, NothingIsSentBeforeTheFirstScreenOperation) {
   EXPECT_EQ(pty.readOutput(), "");
 }
 
-TEST_F(RenderTest, FirstSyncHidesCursorSetsColoursAndErasesThenRepeatSendsNothing) {
+TEST_F(RenderTest, FirstSyncHidesSetsColoursAndErasesARepeatSendsNothing) {
   write(1, 1, "Title", 0x4E);
   const std::string first = sync();
   EXPECT_EQ(first.rfind(kFirstSyncStart, 0), 0u) << first;
@@ -465,7 +465,7 @@ TEST_F(RenderTest, PlainTextGoesWhereItCanBeRead) {
   }
 }
 
-TEST_F(RenderTest, PlainTextBeforeAnyScreenOperationFollowsTheTerminalsOwnCursor) {
+TEST_F(RenderTest, PlainTextBeforeAnyScreenFollowsTheTerminalsCursor) {
   TearDown();
   open(100, 20);
   screen.touched = false;

@@ -114,7 +114,7 @@ TEST(EditorFlow, RefusedLinesAskAgainOnNewRows) {
   EXPECT_EQ(shown.screen().column, 21);
 }
 
-TEST(EditorFlow, NumberAboveTheCountDrawsTheSummaryAgainWithTheCountReadAgain) {
+TEST(EditorFlow, NumberAboveTheCountDrawsTheSummaryAgainReadingTheCount) {
   // Frame .83 puts Priority on the high byte of the frame count (position 10).
   FlowSession session(frameFileBytes(2, kTwoFrames));
   session.type(".83\rp1\rn");

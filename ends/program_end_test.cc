@@ -18,15 +18,16 @@ TEST(ErrorMessagesTest, EveryNumberHasItsTextOrUnprintableError) {
 
 TEST(RaiseRunTimeErrorTest, ThrowsTheErrorWithTheAddressOfItsCallSite) {
   const std::source_location here = std::source_location::current();
+  ProgramEnd end;  // a normal end until the raise replaces it
   try {
     raiseRunTimeError(kDiskFull, here);
-    FAIL() << "raiseRunTimeError returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.kind, EndKind::runTimeError);
-    EXPECT_EQ(end.errorNumber, 61);
-    EXPECT_EQ(end.offset, here.line());
-    EXPECT_EQ(end.segment, locate(ProgramEnd{}, here).segment);
+  } catch (const ProgramEnd& thrown) {
+    end = thrown;
   }
+  EXPECT_EQ(end.kind, EndKind::runTimeError);
+  EXPECT_EQ(end.errorNumber, 61);
+  EXPECT_EQ(end.offset, here.line());
+  EXPECT_EQ(end.segment, locate(ProgramEnd{}, here).segment);
 }
 
 TEST(ReportAddressTest, FourAndFourUpperCaseHexDigits) {

@@ -57,7 +57,7 @@ TEST(StartupProcess, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("new.frm")), 0u);
 }
 
-TEST(StartupProcess, ArgumentsAreJoinedLeadingBlanksSkippedAndUpperCasedForShowing) {
+TEST(StartupProcess, ArgumentsJoinedLeadingBlanksSkippedNameUpperCased) {
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;

@@ -148,7 +148,7 @@ TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
 
 // Started with no controlling terminal on the pane's terminal (setsid -w): that terminal
 // is the console, in raw mode, with the screens, keys and cursor shapes as on /dev/tty.
-TEST_F(TerminalSession, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
+TEST_F(TerminalSession, NoControllingTerminalTheStreamsTerminalIsTheConsole) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRunOptions options;
   options.withoutControllingTerminal = true;

@@ -264,7 +264,7 @@ std::optional<std::string> reportIn(const TerminalRun& run) {
   return "\r\n" + kIllegalFunctionCall + address + "\r\n";
 }
 
-TEST_F(TerminalSizes, SmallTerminalsHideAnOutsideCursorAndPutReportsWhereTheyCanBeRead) {
+TEST_F(TerminalSizes, SmallTerminalsHideTheCursorAndPlaceReportsInView) {
   const SmallTerminalCase cases[] = {
       {"break at 100 x 20", 100, 20, "12", true, false, true},
       {"break at 40 x 24", 40, 24, "12", true, true, false},
