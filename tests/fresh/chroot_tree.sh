@@ -4,8 +4,10 @@
 # file of the host is touched. Sourced by fresh_machine.sh.
 #
 # The caller runs in a mount namespace of its own, so a run that is killed outright
-# leaves no mount behind on the host either. The /dev binds are read-only: device nodes
-# stay usable, but nothing that walks the tree can delete the host's nodes through them.
+# leaves no mount behind on the host either. The /dev bind is read-only: device nodes
+# stay usable, but nothing that walks the tree can delete the host's nodes through it.
+# /dev/pts stays writable: GNU screen (a test terminal) gives each window's terminal to
+# its user, which a read-only bind refuses; its nodes cannot be removed in any case.
 
 TREE_MOUNTS=()
 
@@ -34,15 +36,14 @@ unpack_tree() {
 mount_tree() {
   local tree=$1
   mount -t proc proc "$tree/proc" && TREE_MOUNTS+=("$tree/proc") &&
-    bind_read_only /dev "$tree/dev" &&
-    bind_read_only /dev/pts "$tree/dev/pts"
+    bind /dev "$tree/dev" && mount -o remount,bind,ro "$tree/dev" &&
+    bind /dev/pts "$tree/dev/pts"
 }
 
-bind_read_only() {
+bind() {
   local source=$1 target=$2
   mount --bind "$source" "$target" || return 1
   TREE_MOUNTS+=("$target")
-  mount -o remount,bind,ro "$target"
 }
 
 # Mount points at or under a folder, deepest (most recently mounted) last as in
