@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-// The terminal's default colours and its own cursor shape, the cursor shown.
-constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 termios savedTermios(const Terminal& terminal) {
   termios settings{};
