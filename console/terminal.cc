@@ -20,6 +20,7 @@
 #include "console/terminal_signals.h"
 #include "ends/program_end.h"
 #include "tty/raw_mode.h"
+#include "tty/terminal_device.h"
 
 namespace console {
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-// The terminal's default colours and its own cursor shape, the cursor shown.
-constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 termios savedTermios(const Terminal& terminal) {
   termios settings{};
@@ -66,22 +65,6 @@ void send(Terminal& terminal, std::string_view bytes) {
   if (terminal.fd < 0 || bytes.empty()) return;
   writeFully(terminal.fd, bytes);
   terminal.bytesSent += bytes.size();
-}
-
-// The device behind a terminal descriptor. /dev/tty has a device number of its own, so
-// the kernel is asked for the terminal it stands for.
-bool terminalDevice(int fd, unsigned long& device) {
-#ifdef TIOCGDEV
-  unsigned int number = 0;
-  if (::ioctl(fd, TIOCGDEV, &number) == 0) {
-    device = number;
-    return true;
-  }
-#endif
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return false;
-  device = status.st_rdev;
-  return true;
 }
 
 void redrawWhole(Terminal& terminal) {
@@ -181,8 +164,8 @@ bool isOpenForReadingAndWriting(int fd) {
 bool standardStreamsShareATerminal() {
   unsigned long inputDevice = 0;
   unsigned long outputDevice = 0;
-  return ::isatty(0) && ::isatty(1) && terminalDevice(0, inputDevice) &&
-         terminalDevice(1, outputDevice) && inputDevice == outputDevice;
+  return ::isatty(0) && ::isatty(1) && tty::terminalDevice(0, inputDevice) &&
+         tty::terminalDevice(1, outputDevice) && inputDevice == outputDevice;
 }
 
 // Without a controlling terminal, the terminal of both standard streams is the console.
@@ -265,13 +248,13 @@ bool isRedirected(const Terminal& terminal, int fd) {
   }
   unsigned long streamDevice = 0;
   unsigned long consoleDevice = 0;
-  return !terminalDevice(fd, streamDevice) || !terminalDevice(terminal.fd, consoleDevice) ||
+  return !tty::terminalDevice(fd, streamDevice) || !tty::terminalDevice(terminal.fd, consoleDevice) ||
          streamDevice != consoleDevice;
 }
 
 std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
   unsigned long device = 0;
-  if (terminal.fd < 0 || !terminalDevice(terminal.fd, device)) return std::nullopt;
+  if (terminal.fd < 0 || !tty::terminalDevice(terminal.fd, device)) return std::nullopt;
   return device;
 }
 

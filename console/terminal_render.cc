@@ -239,10 +239,8 @@ void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
     out += '\n';
     terminal.shown.clear();  // the scroll moved what the terminal shows
   }
-  writeFully(terminal.fd, out);
-  terminal.bytesSent += out.size();
+  writeTerminal(terminal, out);
   terminal.shownAttribute = kLightGreyOnBlack;
-  terminal.shownRow = terminal.shownColumn = 0;
 }
 
 }  // namespace

@@ -39,8 +39,6 @@ volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
 volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 
-// Shows the cursor in the default shape and the default colours.
-constexpr char kShowCursor[] = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 extern "C" void notifyHandler(int signalNumber) {
   const int savedErrno = errno;
@@ -56,7 +54,7 @@ extern "C" void crashHandler(int signalNumber) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
-      const ssize_t written = ::write(fd, kShowCursor, sizeof kShowCursor - 1);
+      const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
       static_cast<void>(written);
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);

@@ -7,6 +7,16 @@
 
 #include <termios.h>
 
+#include <string_view>
+
+namespace console {
+
+// The terminal's default colours and its own cursor shape, the cursor shown: what every
+// end, a stop and a crash leave behind.
+inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
+
+}  // namespace console
+
 namespace console::signals {
 
 // Installs the handlers (resize, continue, stop, every signal that ends a process by

@@ -1,7 +1,5 @@
 #include "framefile/device_mode.h"
 
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 
 #include "framefile/error_mapping.h"
 #include "tty/raw_mode.h"
+#include "tty/terminal_device.h"
 
 namespace framefile {
 
@@ -28,14 +27,8 @@ ends::RunTimeError enterRawMode(int fd, std::string& saved) {
 }
 
 bool isTerminalDevice(int fd, unsigned long device) {
-  if (!isatty(fd)) return false;
-#ifdef TIOCGDEV
-  // /dev/tty has a device number of its own: the kernel names the terminal behind it.
-  unsigned int number = 0;
-  if (ioctl(fd, TIOCGDEV, &number) == 0) return number == device;
-#endif
-  struct stat status;
-  return fstat(fd, &status) == 0 && status.st_rdev == device;
+  unsigned long number = 0;
+  return isatty(fd) && tty::terminalDevice(fd, number) && number == device;
 }
 
 void restoreDeviceMode(int fd, const std::string& saved) {
