@@ -82,7 +82,7 @@ fuzz: fuzz-deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
 	@for entry in $(FUZZ_TARGETS); do \
 	  target=$${entry%%:*}; length=$${entry##*:}; corpus=$(FUZZ_DIR)/corpus/$$target; \
-	  rm -rf $$corpus && mkdir -p $$corpus && cp tests/corpus/$$target/* $$corpus/; \
+	  rm -rf $$corpus && mkdir -p $$corpus && cp fuzz/corpus/$$target/* $$corpus/; \
 	  echo "fuzz $$target: $(FUZZ_SECONDS) s, inputs up to $$length bytes"; \
 	  if ! $(FUZZ_DIR)/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
 	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/ $$corpus \

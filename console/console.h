@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "console/keyboard_state.h"
-#include "console/screen_state.h"
-#include "console/terminal.h"
+#include "terminal/screen_state.h"
+#include "terminal/terminal.h"
 
 namespace console {
 

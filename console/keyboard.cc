@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 #include "ends/program_end.h"
 
 namespace console {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/key_event.h"
+#include "terminal/key_event.h"
 
 namespace console {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <deque>
 
-#include "console/key_decoder.h"
-#include "console/key_event.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_event.h"
 
 namespace console {
 

@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "ends/program_end.h"
-#include "tests/screen_rows.h"
+#include "tests/support/screen_rows.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 // What each key does while a line is typed, and whether it switches insert mode off.
 #pragma once
 
-#include "console/key_event.h"
+#include "terminal/key_event.h"
 
 namespace console {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "console/keyboard_state.h"
-#include "tests/expected_screens.h"
-#include "tests/flow_session.h"
-#include "tests/transcript.h"
+#include "tests/support/expected_screens.h"
+#include "tests/support/flow_session.h"
+#include "tests/support/transcript.h"
 
 namespace editor {
 namespace {

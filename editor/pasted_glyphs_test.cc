@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/key_poll.h"
 #include "console/line_editor.h"
 #include "console/screen.h"

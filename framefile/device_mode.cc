@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "framefile/error_mapping.h"
-#include "tty/raw_mode.h"
-#include "tty/terminal_device.h"
+#include "terminal/raw_mode.h"
+#include "terminal/terminal_device.h"
 
 namespace framefile {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <random>
 
-#include "framefile/test_support.h"
+#include "tests/support/frame_file_support.h"
 
 namespace framefile {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framefile/test_support.h"
+#include "tests/support/frame_file_support.h"
 
 namespace framefile {
 namespace {

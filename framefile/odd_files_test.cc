@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "framefile/frame_file.h"
-#include "framefile/test_support.h"
+#include "tests/support/frame_file_support.h"
 
 namespace framefile {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transcript.h"
 
 namespace {
 

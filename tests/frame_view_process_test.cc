@@ -3,9 +3,9 @@
 // the failures of frame numbers that place a field below position 1.
 #include <gtest/gtest.h>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transcript.h"
 
 namespace {
 

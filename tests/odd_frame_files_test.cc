@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/terminal_run.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_run.h"
+#include "tests/support/transcript.h"
 
 namespace testing_support {
 namespace {

@@ -3,9 +3,9 @@
 // run leaves standard error empty, and the exit status is 0 either way.
 #include <gtest/gtest.h>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transcript.h"
 
 namespace {
 

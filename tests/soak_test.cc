@@ -7,8 +7,8 @@
 #include <cmath>
 #include <random>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transcript.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/expected_screens.h"
-#include "tests/frame_bytes.h"
-#include "tests/terminal_run.h"
+#include "tests/support/expected_screens.h"
+#include "tests/support/frame_bytes.h"
+#include "tests/support/terminal_run.h"
 
 namespace testing_support {
 namespace {

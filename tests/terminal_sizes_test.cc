@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/expected_screens.h"
-#include "tests/frame_bytes.h"
-#include "tests/plain_text_pane.h"
-#include "tests/terminal_run.h"
+#include "tests/support/expected_screens.h"
+#include "tests/support/frame_bytes.h"
+#include "tests/support/plain_text_pane.h"
+#include "tests/support/terminal_run.h"
 
 namespace testing_support {
 namespace {

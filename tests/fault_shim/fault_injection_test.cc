@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_binary.h"
-#include "tests/temp_dir.h"
-#include "tests/transcript.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/transcript.h"
 
 namespace {
 

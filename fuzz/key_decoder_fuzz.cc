@@ -1,0 +1,17 @@
+// libFuzzer target for the key decoder: aborts on the first fault that the checks find.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/key_decoder_fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string fault = fuzz_checks::keyDecoderFault(data, size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "key decoder: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,384 @@
+#include "terminal/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "terminal/cp437.h"
+
+namespace console {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// The keys that terminals send as sequences, before any modifier.
+enum class Key : std::uint8_t {
+  up, down, left, right, home, end, insert, del, pageUp, pageDown, backTab,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+};
+
+enum Modifier : std::uint8_t { none, shift, ctrl, alt };
+
+// PC scan code of each key alone and with Shift, Ctrl and Alt; 0 where the PC
+// keyboard has none, so the combination is dropped.
+struct KeyScanCodes {
+  Key key;
+  std::array<std::uint8_t, 4> scan;  // indexed by Modifier
+};
+
+constexpr KeyScanCodes kScanCodes[] = {
+    {Key::up, {0x48, 0, 0, 0}},           {Key::down, {0x50, 0, 0, 0}},
+    {Key::left, {0x4B, 0, 0x73, 0}},      {Key::right, {0x4D, 0, 0x74, 0}},
+    {Key::home, {0x47, 0, 0x77, 0}},      {Key::end, {0x4F, 0, 0x75, 0}},
+    {Key::insert, {0x52, 0, 0, 0}},       {Key::del, {0x53, 0, 0, 0}},
+    {Key::pageUp, {0x49, 0, 0x84, 0}},    {Key::pageDown, {0x51, 0, 0x76, 0}},
+    {Key::backTab, {0x0F, 0, 0, 0}},
+    {Key::f1, {0x3B, 0x54, 0x5E, 0x68}},  {Key::f2, {0x3C, 0x55, 0x5F, 0x69}},
+    {Key::f3, {0x3D, 0x56, 0x60, 0x6A}},  {Key::f4, {0x3E, 0x57, 0x61, 0x6B}},
+    {Key::f5, {0x3F, 0x58, 0x62, 0x6C}},  {Key::f6, {0x40, 0x59, 0x63, 0x6D}},
+    {Key::f7, {0x41, 0x5A, 0x64, 0x6E}},  {Key::f8, {0x42, 0x5B, 0x65, 0x6F}},
+    {Key::f9, {0x43, 0x5C, 0x66, 0x70}},  {Key::f10, {0x44, 0x5D, 0x67, 0x71}},
+    {Key::f11, {0x85, 0x87, 0x89, 0x8B}}, {Key::f12, {0x86, 0x88, 0x8A, 0x8C}},
+};
+
+// The sequences of xterm, VT220, rxvt and the Linux console, unmodified or with the
+// modifier that the sequence itself stands for. The xterm, rxvt and ESC-prefix
+// modifier forms of the unmodified ones are added from the tables below.
+struct SequenceKey {
+  std::string_view bytes;
+  Key key;
+  Modifier modifier = none;
+};
+
+constexpr SequenceKey kSequences[] = {
+    // Cursor keys: normal and application mode.
+    {"\x1b[A", Key::up}, {"\x1b[B", Key::down}, {"\x1b[C", Key::right}, {"\x1b[D", Key::left},
+    {"\x1bOA", Key::up}, {"\x1bOB", Key::down}, {"\x1bOC", Key::right}, {"\x1bOD", Key::left},
+    // Home and End: xterm, VT220 (Find, Select), rxvt.
+    {"\x1b[H", Key::home}, {"\x1b[F", Key::end}, {"\x1bOH", Key::home}, {"\x1bOF", Key::end},
+    {"\x1b[1~", Key::home}, {"\x1b[4~", Key::end}, {"\x1b[7~", Key::home}, {"\x1b[8~", Key::end},
+    // The editing keypad.
+    {"\x1b[2~", Key::insert}, {"\x1b[3~", Key::del},
+    {"\x1b[5~", Key::pageUp}, {"\x1b[6~", Key::pageDown},
+    {"\x1b[Z", Key::backTab},
+    // Function keys: SS3 (xterm), CSI 11~..14~ (rxvt, old xterm), CSI [A..[E (Linux).
+    {"\x1bOP", Key::f1}, {"\x1bOQ", Key::f2}, {"\x1bOR", Key::f3}, {"\x1bOS", Key::f4},
+    {"\x1b[11~", Key::f1}, {"\x1b[12~", Key::f2}, {"\x1b[13~", Key::f3}, {"\x1b[14~", Key::f4},
+    {"\x1b[[A", Key::f1}, {"\x1b[[B", Key::f2}, {"\x1b[[C", Key::f3}, {"\x1b[[D", Key::f4},
+    {"\x1b[[E", Key::f5},
+    {"\x1b[15~", Key::f5}, {"\x1b[17~", Key::f6}, {"\x1b[18~", Key::f7}, {"\x1b[19~", Key::f8},
+    {"\x1b[20~", Key::f9}, {"\x1b[21~", Key::f10}, {"\x1b[23~", Key::f11}, {"\x1b[24~", Key::f12},
+    // rxvt and the Linux console: Shift-F1 and Shift-F2 are F11 and F12 (23~, 24~),
+    // Shift-F3..Shift-F10 continue as F13..F20.
+    {"\x1b[25~", Key::f3, shift}, {"\x1b[26~", Key::f4, shift}, {"\x1b[28~", Key::f5, shift},
+    {"\x1b[29~", Key::f6, shift}, {"\x1b[31~", Key::f7, shift}, {"\x1b[32~", Key::f8, shift},
+    {"\x1b[33~", Key::f9, shift}, {"\x1b[34~", Key::f10, shift},
+    // rxvt: Ctrl with the cursor keys is SS3 with a lower-case final.
+    {"\x1bOa", Key::up, ctrl}, {"\x1bOb", Key::down, ctrl},
+    {"\x1bOc", Key::right, ctrl}, {"\x1bOd", Key::left, ctrl},
+};
+
+// xterm's modifier parameter (1 + Shift 1, Alt 2, Ctrl 4): CSI 1;5D, CSI 5;5~, SS3 5D.
+// Other combinations have no PC scan code; their sequences are dropped.
+struct ModifierForm {
+  std::string_view text;
+  Modifier modifier;
+};
+
+constexpr ModifierForm kXtermModifiers[] = {{"2", shift}, {"3", alt}, {"5", ctrl}};
+
+// rxvt replaces the final '~' of the editing and function keys: CSI 5^ is Ctrl-PgUp.
+constexpr ModifierForm kRxvtFinals[] = {{"$", shift}, {"^", ctrl}};
+
+struct TableEntry {
+  std::string bytes;
+  KeyEvent key;
+  friend bool operator<(const TableEntry& a, const TableEntry& b) { return a.bytes < b.bytes; }
+};
+
+std::uint8_t scanCodeOf(Key key, Modifier modifier) {
+  for (const KeyScanCodes& row : kScanCodes) {
+    if (row.key == key) return row.scan[modifier];
+  }
+  return 0;
+}
+
+bool isLetterForm(std::string_view bytes) {  // ESC [ A, ESC O P and the like
+  return bytes.size() == 3 && (bytes[1] == '[' || bytes[1] == 'O') && bytes[2] >= 'A' &&
+         bytes[2] <= 'Z';
+}
+
+bool isTildeForm(std::string_view bytes) {  // ESC [ 15 ~ and the like
+  return bytes.size() >= 4 && bytes[1] == '[' && bytes.back() == '~' && bytes[2] != '[';
+}
+
+// The modified forms of one unmodified sequence.
+std::vector<std::pair<std::string, Modifier>> modifiedForms(std::string_view bytes) {
+  std::vector<std::pair<std::string, Modifier>> forms;
+  const std::string text(bytes);
+  if (isLetterForm(bytes)) {
+    for (const ModifierForm& m : kXtermModifiers) {
+      forms.emplace_back("\x1b[1;" + std::string(m.text) + text.back(), m.modifier);
+      if (bytes[1] == 'O') forms.emplace_back("\x1bO" + std::string(m.text) + text.back(), m.modifier);
+    }
+  }
+  if (isTildeForm(bytes)) {
+    const std::string stem = text.substr(0, text.size() - 1);
+    for (const ModifierForm& m : kXtermModifiers) forms.emplace_back(stem + ";" + std::string(m.text) + "~", m.modifier);
+    for (const ModifierForm& m : kRxvtFinals) forms.emplace_back(stem + std::string(m.text), m.modifier);
+  }
+  forms.emplace_back("\x1b" + text, alt);
+  return forms;
+}
+
+void addEntry(std::vector<TableEntry>& table, std::string bytes, Key key, Modifier modifier) {
+  const std::uint8_t scan = scanCodeOf(key, modifier);
+  if (scan != 0) table.push_back({std::move(bytes), extendedKey(scan)});
+}
+
+std::vector<TableEntry> buildTable() {
+  std::vector<TableEntry> table;
+  for (const SequenceKey& sequence : kSequences) {
+    addEntry(table, std::string(sequence.bytes), sequence.key, sequence.modifier);
+    if (sequence.modifier != none) continue;
+    for (auto& [bytes, modifier] : modifiedForms(sequence.bytes)) {
+      addEntry(table, std::move(bytes), sequence.key, modifier);
+    }
+  }
+  std::sort(table.begin(), table.end());
+  // Two terminals may send the same sequence (CSI 1;5A from both cursor forms); it
+  // must then mean the same key.
+  auto same = [](const TableEntry& a, const TableEntry& b) {
+    assert(a.bytes != b.bytes || a.key == b.key);
+    return a.bytes == b.bytes;
+  };
+  table.erase(std::unique(table.begin(), table.end(), same), table.end());
+  return table;
+}
+
+const std::vector<TableEntry>& sequenceTable() {
+  static const std::vector<TableEntry> table = buildTable();
+  return table;
+}
+
+std::optional<KeyEvent> lookUpSequence(std::string_view bytes) {
+  const auto& table = sequenceTable();
+  const auto it = std::lower_bound(table.begin(), table.end(), bytes,
+                                   [](const TableEntry& e, std::string_view b) { return e.bytes < b; });
+  if (it == table.end() || it->bytes != bytes) return std::nullopt;
+  return it->key;
+}
+
+// ESC and one of these: the Alt key with the scan code of the row plus the position.
+struct AltRow {
+  std::string_view keys;
+  std::uint8_t firstScan;
+};
+
+constexpr AltRow kAltRows[] = {
+    {"qwertyuiop", scan::altQ}, {"asdfghjkl", scan::altA}, {"zxcvbnm", scan::altZ},
+    {"1234567890-=", scan::alt1},
+};
+
+std::optional<std::uint8_t> altScanCode(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const AltRow& row : kAltRows) {
+    const auto at = row.keys.find(c);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+  }
+  return std::nullopt;
+}
+
+// How far an escape sequence reaches, by the CSI and SS3 grammar.
+enum class Reach { complete, needMore, malformed, overlong };
+struct Extent {
+  Reach reach;
+  std::size_t length = 0;  // complete: the whole sequence; malformed: up to the bad byte
+};
+
+// Longer sequences cannot be keys: they are skipped without being kept.
+constexpr std::size_t kLongestSequence = 32;
+
+bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// `s` starts with ESC and the introducer ('[' or 'O'). CSI takes parameters,
+// intermediates and a final byte; rxvt ends shifted keys with '$' right after the
+// parameters; the Linux console's function keys are CSI [ and a letter.
+Extent sequenceExtent(std::string_view s) {
+  const bool csi = s[1] == '[';
+  std::size_t i = 2;
+  if (csi && s.size() > 2 && s[2] == '[') {
+    if (s.size() == 3) return {Reach::needMore};
+    return isFinal(static_cast<unsigned char>(s[3])) ? Extent{Reach::complete, 4}
+                                                      : Extent{Reach::malformed, 3};
+  }
+  bool parameters = true;
+  for (;; ++i) {
+    if (i >= kLongestSequence) return {Reach::overlong};
+    if (i == s.size()) return {Reach::needMore};
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (parameters && isParameter(c)) continue;
+    if (csi && parameters && c == '$') return {Reach::complete, i + 1};
+    parameters = false;
+    if (csi && isIntermediate(c)) continue;
+    if (isFinal(c)) return {Reach::complete, i + 1};
+    return {Reach::malformed, i};
+  }
+}
+
+enum class Outcome { key, needMore, drop, discard };
+struct Step {
+  Outcome outcome;
+  std::size_t length = 0;  // bytes consumed
+  KeyEvent key{};
+};
+
+Step keyStep(std::size_t length, KeyEvent key) { return {Outcome::key, length, key}; }
+Step dropStep(std::size_t length) { return {Outcome::drop, length}; }
+constexpr Step kNeedMore{Outcome::needMore};
+constexpr KeyEvent kEscKey = characterKey(27);
+
+// A complete sequence is its key from the table, or dropped whole.
+Step tableStep(std::string_view bytes) {
+  if (const auto key = lookUpSequence(bytes)) return keyStep(bytes.size(), *key);
+  return dropStep(bytes.size());
+}
+
+// ESC [ or ESC O and what follows. Alone, or followed at once by a byte that cannot
+// continue a sequence, they are the keys that were typed: ESC [ the Esc key and '[',
+// ESC O Alt-O.
+Step sequenceStep(std::string_view s, bool flushing) {
+  const Extent extent = sequenceExtent(s);
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): 'O' is a letter of the Alt table.
+  const Step introducerAlone = s[1] == 'O' ? keyStep(2, extendedKey(*altScanCode('O')))
+                                           : keyStep(1, kEscKey);
+  switch (extent.reach) {
+    case Reach::complete: return tableStep(s.substr(0, extent.length));
+    case Reach::overlong: return {Outcome::discard, kLongestSequence};
+    case Reach::malformed: return extent.length == 2 ? introducerAlone : dropStep(extent.length);
+    case Reach::needMore: break;
+  }
+  if (!flushing) return kNeedMore;
+  return s.size() == 2 ? introducerAlone : dropStep(s.size());
+}
+
+// ESC ESC: the Alt form of a sequence (rxvt), else the Esc key and the second ESC anew.
+Step doubleEscapeStep(std::string_view s, bool flushing) {
+  if (s.size() == 2) return flushing ? keyStep(1, kEscKey) : kNeedMore;
+  if (s[2] != '[' && s[2] != 'O') return keyStep(1, kEscKey);
+  const Extent extent = sequenceExtent(s.substr(1));
+  switch (extent.reach) {
+    case Reach::complete: return tableStep(s.substr(0, extent.length + 1));
+    case Reach::overlong: return {Outcome::discard, kLongestSequence + 1};
+    case Reach::malformed: return extent.length == 2 ? keyStep(1, kEscKey) : dropStep(extent.length + 1);
+    case Reach::needMore: return flushing ? keyStep(1, kEscKey) : kNeedMore;
+  }
+  return kNeedMore;
+}
+
+Step escapeStep(std::string_view s, bool flushing) {
+  if (s.size() == 1) return flushing ? keyStep(1, kEscKey) : kNeedMore;
+  const char next = s[1];
+  if (next == kEsc) return doubleEscapeStep(s, flushing);
+  if (next == '[' || next == 'O') return sequenceStep(s, flushing);
+  if (const auto alt = altScanCode(next)) return keyStep(2, extendedKey(*alt));
+  return keyStep(1, kEscKey);
+}
+
+// One UTF-8 character (shortest form, no surrogates, up to U+10FFFF).
+Step utf8Step(std::string_view s, bool flushing) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  std::size_t length = 0;
+  std::uint32_t codePoint = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the next byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, codePoint = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, codePoint = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, codePoint = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return dropStep(1);
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == s.size()) return flushing ? dropStep(i) : kNeedMore;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < low || c > high) return dropStep(i);  // the bad byte is decoded anew
+    low = 0x80, high = 0xBF;
+    codePoint = (codePoint << 6) | (c & 0x3Fu);
+  }
+  const int code = unicodeToCp437(codePoint);
+  if (code < 1 || code > 0xFF) return dropStep(length);
+  return keyStep(length, glyphKey(static_cast<std::uint8_t>(code)));
+}
+
+Step decodeStep(std::string_view s, bool flushing) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b == 0x1B) return escapeStep(s, flushing);
+  if (b >= 0x80) return utf8Step(s, flushing);
+  if (b == 0x00) return keyStep(1, extendedKey(scan::ctrl2));
+  if (b == 0x7F) return keyStep(1, characterKey(8));
+  return keyStep(1, characterKey(b));
+}
+
+// Inside an overlong sequence: parameters and intermediates are skipped, a final byte
+// ends it (skipped too), any other byte ends it and is decoded.
+std::size_t skipDiscarded(KeyDecoder& decoder, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (isParameter(c) || isIntermediate(c)) {
+      ++i;
+      continue;
+    }
+    decoder.discarding = false;
+    return isFinal(c) ? i + 1 : i;
+  }
+  return i;
+}
+
+void decodePending(KeyDecoder& decoder, bool flushing, std::vector<KeyEvent>& keys) {
+  const std::string_view s = decoder.pending;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (decoder.discarding) {
+      at += skipDiscarded(decoder, s.substr(at));
+      continue;
+    }
+    const Step step = decodeStep(s.substr(at), flushing);
+    if (step.outcome == Outcome::needMore) break;
+    if (step.outcome == Outcome::key) keys.push_back(step.key);
+    if (step.outcome == Outcome::discard) decoder.discarding = true;
+    at += step.length;
+  }
+  decoder.pending.erase(0, at);
+}
+
+}  // namespace
+
+void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<KeyEvent>& keys) {
+  decoder.pending.append(bytes);
+  decodePending(decoder, false, keys);
+}
+
+bool hasPending(const KeyDecoder& decoder) {
+  return !decoder.pending.empty() || decoder.discarding;
+}
+
+void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys) {
+  decodePending(decoder, true, keys);
+  decoder.pending.clear();
+  decoder.discarding = false;
+}
+
+}  // namespace console

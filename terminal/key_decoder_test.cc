@@ -1,0 +1,338 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+using Keys = std::vector<KeyEvent>;
+
+// Everything the bytes give once the terminal has gone quiet.
+Keys decodeWhole(const std::string& bytes) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, bytes, keys);
+  flushPending(decoder, keys);
+  return keys;
+}
+
+Keys decodeByteByByte(const std::string& bytes) {
+  KeyDecoder decoder;
+  Keys keys;
+  for (const char b : bytes) feedBytes(decoder, std::string(1, b), keys);
+  flushPending(decoder, keys);
+  return keys;
+}
+
+KeyEvent ch(std::uint8_t code) { return characterKey(code); }
+KeyEvent ext(std::uint8_t scanCode) { return extendedKey(scanCode); }
+KeyEvent gl(std::uint8_t code) { return glyphKey(code); }
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Keys keys;
+};
+
+// A case prints as its label. The cases keep their index as their name, and ctest's
+// test list shows each by what it prints instead: the label, short.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class KeyDecoderTable : public testing::TestWithParam<Case> {};
+
+// The bytes fed at once and one at a time give the same keys.
+TEST_P(KeyDecoderTable, WholeOrByteByByte) {
+  const Case& c = GetParam();
+  SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.bytes));
+  EXPECT_EQ(decodeWhole(c.bytes), c.keys);
+  EXPECT_EQ(decodeByteByByte(c.bytes), c.keys);
+}
+
+// Scan codes, written as the PC keyboard numbers them.
+constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kRight = 0x4D, kLeft = 0x4B;
+constexpr std::uint8_t kHome = 0x47, kEnd = 0x4F, kInsert = 0x52, kDelete = 0x53;
+constexpr std::uint8_t kPageUp = 0x49, kPageDown = 0x51;
+constexpr std::uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75;
+constexpr std::uint8_t kCtrlPageDown = 0x76, kCtrlHome = 0x77, kCtrlPageUp = 0x84;
+
+const Case kXterm[] = {
+    {"CsiUp", "\x1b[A", {ext(kUp)}},
+    {"CsiDown", "\x1b[B", {ext(kDown)}},
+    {"CsiRight", "\x1b[C", {ext(kRight)}},
+    {"CsiLeft", "\x1b[D", {ext(kLeft)}},
+    {"Ss3Up", "\x1bOA", {ext(kUp)}},
+    {"Ss3Down", "\x1bOB", {ext(kDown)}},
+    {"Ss3Right", "\x1bOC", {ext(kRight)}},
+    {"Ss3Left", "\x1bOD", {ext(kLeft)}},
+    {"CsiHome", "\x1b[H", {ext(kHome)}},
+    {"CsiEnd", "\x1b[F", {ext(kEnd)}},
+    {"Ss3Home", "\x1bOH", {ext(kHome)}},
+    {"Ss3End", "\x1bOF", {ext(kEnd)}},
+    {"Insert", "\x1b[2~", {ext(kInsert)}},
+    {"Delete", "\x1b[3~", {ext(kDelete)}},
+    {"PageUp", "\x1b[5~", {ext(kPageUp)}},
+    {"PageDown", "\x1b[6~", {ext(kPageDown)}},
+    {"CtrlLeft", "\x1b[1;5D", {ext(kCtrlLeft)}},
+    {"CtrlRight", "\x1b[1;5C", {ext(kCtrlRight)}},
+    {"CtrlHome", "\x1b[1;5H", {ext(kCtrlHome)}},
+    {"CtrlEnd", "\x1b[1;5F", {ext(kCtrlEnd)}},
+    {"CtrlPageUp", "\x1b[5;5~", {ext(kCtrlPageUp)}},
+    {"CtrlPageDown", "\x1b[6;5~", {ext(kCtrlPageDown)}},
+    {"OldXtermShiftF3", "\x1bO2R", {ext(0x56)}},
+    {"OldXtermCtrlF1", "\x1bO5P", {ext(0x5E)}},
+    {"ShiftTab", "\x1b[Z", {ext(0x0F)}},
+};
+INSTANTIATE_TEST_SUITE_P(Xterm, KeyDecoderTable, testing::ValuesIn(kXterm));
+
+const Case kVt220[] = {
+    {"Home", "\x1b[1~", {ext(kHome)}},
+    {"End", "\x1b[4~", {ext(kEnd)}},
+    {"Insert", "\x1b[2~", {ext(kInsert)}},
+    {"Delete", "\x1b[3~", {ext(kDelete)}},
+    {"F1", "\x1b[11~", {ext(0x3B)}},
+    {"F4", "\x1b[14~", {ext(0x3E)}},
+    {"ShiftF1", "\x1b[11;2~", {ext(0x54)}},
+    {"CtrlF4", "\x1b[14;5~", {ext(0x61)}},
+    {"AltF2", "\x1b[12;3~", {ext(0x69)}},
+    {"CtrlHome", "\x1b[1;5~", {ext(kCtrlHome)}},
+    {"CtrlEnd", "\x1b[4;5~", {ext(kCtrlEnd)}},
+};
+INSTANTIATE_TEST_SUITE_P(Vt220, KeyDecoderTable, testing::ValuesIn(kVt220));
+
+const Case kRxvt[] = {
+    {"Home", "\x1b[7~", {ext(kHome)}},
+    {"End", "\x1b[8~", {ext(kEnd)}},
+    {"CtrlHome", "\x1b[7^", {ext(kCtrlHome)}},
+    {"CtrlEnd", "\x1b[8^", {ext(kCtrlEnd)}},
+    {"CtrlLeft", "\x1bOd", {ext(kCtrlLeft)}},
+    {"CtrlRight", "\x1bOc", {ext(kCtrlRight)}},
+    {"CtrlPageUp", "\x1b[5^", {ext(kCtrlPageUp)}},
+    {"CtrlPageDown", "\x1b[6^", {ext(kCtrlPageDown)}},
+    {"CtrlF1", "\x1b[11^", {ext(0x5E)}},
+    {"ShiftF3", "\x1b[25~", {ext(0x56)}},
+    {"ShiftF10", "\x1b[34~", {ext(0x5D)}},
+    {"ShiftF11", "\x1b[23$", {ext(0x87)}},
+    {"CtrlF12", "\x1b[24^", {ext(0x8A)}},
+    {"AltF1", "\x1b\x1bOP", {ext(0x68)}},
+    {"AltF1Csi", "\x1b\x1b[11~", {ext(0x68)}},
+    {"AltF12", "\x1b\x1b[24~", {ext(0x8C)}},
+    {"AltPageUpHasNoScanCode", "\x1b\x1b[5~", {}},
+    {"AltUpHasNoScanCode", "\x1b\x1b[A", {}},
+    {"CtrlUpHasNoScanCode", "\x1bOa", {}},
+    {"ShiftUpHasNoScanCode", "\x1b[a", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Rxvt, KeyDecoderTable, testing::ValuesIn(kRxvt));
+
+const Case kLinuxConsole[] = {
+    {"F1", "\x1b[[A", {ext(0x3B)}},
+    {"F2", "\x1b[[B", {ext(0x3C)}},
+    {"F3", "\x1b[[C", {ext(0x3D)}},
+    {"F4", "\x1b[[D", {ext(0x3E)}},
+    {"F5", "\x1b[[E", {ext(0x3F)}},
+    {"F6", "\x1b[17~", {ext(0x40)}},
+    {"Home", "\x1b[1~", {ext(kHome)}},
+    {"End", "\x1b[4~", {ext(kEnd)}},
+    {"UnknownBracketForm", "\x1b[[Zk", {ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoderTable, testing::ValuesIn(kLinuxConsole));
+
+const Case kBytes[] = {
+    {"Letter", "a", {ch('a')}},
+    {"Tilde", "~", {ch('~')}},
+    {"EnterIsThirteen", "\r", {ch(13)}},
+    {"LineFeed", "\n", {ch(10)}},
+    {"Tab", "\t", {ch(9)}},
+    {"CtrlCIsACharacter", "\x03", {ch(3)}},
+    {"CtrlH", "\x08", {ch(8)}},
+    {"DelIsBackspace", "\x7f", {ch(8)}},
+    {"NulIsCtrl2", std::string(1, '\0'), {ext(0x03)}},
+    {"CtrlBackslash", "\x1c", {ch(28)}},
+    {"Mixed", "ab\x1b[Acd", {ch('a'), ch('b'), ext(kUp), ch('c'), ch('d')}},
+};
+INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, testing::ValuesIn(kBytes));
+
+const Case kAlt[] = {
+    {"AltX", "\x1bx", {ext(0x2D)}},
+    {"AltShiftX", "\x1bX", {ext(0x2D)}},
+    {"AltQ", "\x1bq", {ext(0x10)}},
+    {"AltP", "\x1bp", {ext(0x19)}},
+    {"AltA", "\x1b" "a", {ext(0x1E)}},
+    {"AltL", "\x1bl", {ext(0x26)}},
+    {"AltZ", "\x1bz", {ext(0x2C)}},
+    {"AltM", "\x1bm", {ext(0x32)}},
+    {"Alt1", "\x1b" "1", {ext(0x78)}},
+    {"Alt9", "\x1b" "9", {ext(0x80)}},
+    {"Alt0", "\x1b" "0", {ext(0x81)}},
+    {"AltMinus", "\x1b-", {ext(0x82)}},
+    {"AltEquals", "\x1b=", {ext(0x83)}},
+    {"EscThenBlank", "\x1b ", {ch(27), ch(' ')}},
+    {"EscThenEnter", "\x1b\r", {ch(27), ch(13)}},
+    {"LoneEscAfterQuiet", "\x1b", {ch(27)}},
+    {"TwoLoneEsc", "\x1b\x1b", {ch(27), ch(27)}},
+    {"EscEscLetter", "\x1b\x1bx", {ch(27), ext(0x2D)}},
+    {"AltOAfterQuiet", "\x1bO", {ext(0x18)}},
+    {"EscBracketAfterQuiet", "\x1b[", {ch(27), ch('[')}},
+    {"UnfinishedSequenceDropped", "\x1b[1;", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Alt, KeyDecoderTable, testing::ValuesIn(kAlt));
+
+const Case kUtf8[] = {
+    {"EAcute", "\xc3\xa9", {gl(0x82)}},
+    {"BoxVerticalRight", "\xe2\x94\x9c", {gl(0xC3)}},
+    {"EuroHasNoCode", "\xe2\x82\xac", {}},
+    {"EmojiHasNoCode", "\xf0\x9f\x98\x80", {}},
+    {"SmileyIsCodeOne", "\xe2\x98\xba", {gl(0x01)}},
+    {"HouseIs7F", "\xe2\x8c\x82", {gl(0x7F)}},
+    {"GreekBetaIsSharpS", "\xce\xb2", {gl(0xE1)}},
+    // Glyphs of control codes are glyphs, never the control key of their code.
+    {"SectionSignIsAGlyphOf15", "\xc2\xa7", {gl(0x15)}},
+    {"PilcrowIsAGlyphOf14", "\xc2\xb6", {gl(0x14)}},
+    {"EighthNoteIsAGlyphOf0D", "\xe2\x99\xaa", {gl(0x0D)}},
+    {"LeftArrowIsAGlyphOf1B", "\xe2\x86\x90", {gl(0x1B)}},
+    {"WhiteCircleIsAGlyphOf09", "\xe2\x97\x8b", {gl(0x09)}},
+    {"InverseBulletIsAGlyphOf08", "\xe2\x97\x98", {gl(0x08)}},
+    {"HeartIsAGlyphOf03", "\xe2\x99\xa5", {gl(0x03)}},
+    {"GlyphAndItsKeyDiffer", "\xe2\x99\xa5\x03", {gl(0x03), ch(0x03)}},
+    {"StrayContinuationDropped", "\x80z", {ch('z')}},
+    {"BadContinuationDecodedAnew", "\xc3" "A", {ch('A')}},
+    {"OverlongSlashDropped", "\xc0\xaf", {}},
+    {"SurrogateDropped", "\xed\xa0\x80", {}},
+    {"TruncatedDroppedAfterQuiet", "\xe2\x94", {}},
+    {"EscInsideCharacter", "\xc3\x1bx", {ext(0x2D)}},
+};
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoderTable, testing::ValuesIn(kUtf8));
+
+// Each is followed by k: the sequence goes whole and nothing of it leaks as a key.
+const Case kDropped[] = {
+    {"UnknownTilde", "\x1b[99~k", {ch('k')}},
+    {"MetaModifier", "\x1b[1;9Ak", {ch('k')}},
+    {"ShiftUp", "\x1b[1;2Ak", {ch('k')}},
+    {"CtrlUp", "\x1b[1;5Ak", {ch('k')}},
+    {"CtrlDelete", "\x1b[3;5~k", {ch('k')}},
+    {"AltInsert", "\x1b[2;3~k", {ch('k')}},
+    {"ShiftTabWithCtrl", "\x1b[1;5Zk", {ch('k')}},
+    {"ModifyOtherKeys", "\x1b[27;5;13~k", {ch('k')}},
+    {"DeviceAttributesReply", "\x1b[?1;2ck", {ch('k')}},
+    {"BracketedPasteStart", "\x1b[200~k", {ch('k')}},
+    {"UnknownSs3", "\x1bOxk", {ch('k')}},
+    {"Intermediate", "\x1b[1 qk", {ch('k')}},
+    {"Overlong", "\x1b[" + std::string(40, '1') + "~k", {ch('k')}},
+    {"OverlongAlt", "\x1b\x1b[" + std::string(40, ';') + "Ak", {ch('k')}},
+    {"BrokenByControl", "\x1b[12\rk", {ch(13), ch('k')}},
+    {"BrokenByEscape", "\x1b[12\x1b[Bk", {ext(kDown), ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderTable, testing::ValuesIn(kDropped));
+
+// F1 to F12 with each modifier, in xterm's forms and the rxvt ones. The expected codes
+// come from the PC keyboard's ranges, not from a list.
+TEST(KeyDecoderFunctionKeys, EveryFunctionKeyWithEveryModifier) {
+  const std::string xtermF1toF4 = "PQRS";
+  const int tildeNumber[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(testing::Message() << "F" << i + 1);
+    const bool f11orF12 = i >= 10;
+    const auto plain = static_cast<std::uint8_t>(f11orF12 ? 0x85 + (i - 10) : 0x3B + i);
+    const auto shifted = static_cast<std::uint8_t>(f11orF12 ? 0x87 + (i - 10) : 0x54 + i);
+    const auto ctrled = static_cast<std::uint8_t>(f11orF12 ? 0x89 + (i - 10) : 0x5E + i);
+    const auto alted = static_cast<std::uint8_t>(f11orF12 ? 0x8B + (i - 10) : 0x68 + i);
+    const std::string n = std::to_string(tildeNumber[i]);
+    EXPECT_EQ(decodeWhole("\x1b[" + n + "~"), Keys{ext(plain)});
+    EXPECT_EQ(decodeWhole("\x1b[" + n + ";2~"), Keys{ext(shifted)});
+    EXPECT_EQ(decodeWhole("\x1b[" + n + ";5~"), Keys{ext(ctrled)});
+    EXPECT_EQ(decodeWhole("\x1b[" + n + ";3~"), Keys{ext(alted)});
+    EXPECT_EQ(decodeWhole("\x1b[" + n + "^"), Keys{ext(ctrled)});
+    EXPECT_EQ(decodeWhole("\x1b\x1b[" + n + "~"), Keys{ext(alted)});
+    if (i < 4) {
+      const char final = xtermF1toF4[static_cast<std::size_t>(i)];
+      EXPECT_EQ(decodeWhole(std::string("\x1bO") + final), Keys{ext(plain)});
+      EXPECT_EQ(decodeWhole(std::string("\x1b[1;2") + final), Keys{ext(shifted)});
+      EXPECT_EQ(decodeWhole(std::string("\x1b[1;5") + final), Keys{ext(ctrled)});
+      EXPECT_EQ(decodeWhole(std::string("\x1b[1;3") + final), Keys{ext(alted)});
+    }
+  }
+}
+
+// Every case at once, cut at every place: the keys are those of the cases in order.
+TEST(KeyDecoderSplit, AnyCutOfAllCasesGivesTheSameKeys) {
+  std::string all;
+  Keys expected;
+  auto add = [&](std::span<const Case> table, const std::string& separator) {
+    for (const Case& c : table) {
+      all += c.bytes + separator;
+      expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+      if (!separator.empty()) expected.push_back(ch(13));
+    }
+  };
+  add(kXterm, "");
+  add(kVt220, "");
+  add(kRxvt, "");
+  add(kLinuxConsole, "");
+  add(kBytes, "");
+  add(kDropped, "");
+  // Some of these need the quiet time or the next byte to end them; a carriage return
+  // ends each as the quiet time would and cannot be taken for an Alt key.
+  add(kAlt, "\r");
+  add(kUtf8, "\r");
+  ASSERT_EQ(decodeWhole(all), expected);
+  for (std::size_t cut = 0; cut <= all.size(); ++cut) {
+    KeyDecoder decoder;
+    Keys keys;
+    feedBytes(decoder, std::string_view(all).substr(0, cut), keys);
+    feedBytes(decoder, std::string_view(all).substr(cut), keys);
+    flushPending(decoder, keys);
+    ASSERT_EQ(keys, expected) << "cut at " << cut;
+  }
+}
+
+TEST(KeyDecoderPending, LoneEscWaitsForTheQuietTime) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1b", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(hasPending(decoder));
+  flushPending(decoder, keys);
+  EXPECT_EQ(keys, Keys{ch(27)});
+  EXPECT_FALSE(hasPending(decoder));
+}
+
+TEST(KeyDecoderPending, SequenceSplitAcrossReadsIsOneKey) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "x\x1b[1", keys);
+  EXPECT_EQ(keys, Keys{ch('x')});
+  EXPECT_TRUE(hasPending(decoder));
+  feedBytes(decoder, ";5", keys);
+  feedBytes(decoder, "D", keys);
+  EXPECT_EQ(keys, (Keys{ch('x'), ext(kCtrlLeft)}));
+  EXPECT_FALSE(hasPending(decoder));
+}
+
+TEST(KeyDecoderPending, OverlongSequenceIsSkippedToItsEndWithoutGrowing) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1b[", keys);
+  for (int i = 0; i < 10000; ++i) feedBytes(decoder, "1;", keys);
+  EXPECT_LT(decoder.pending.size(), 64u);
+  EXPECT_TRUE(hasPending(decoder));
+  feedBytes(decoder, "~a", keys);
+  EXPECT_EQ(keys, Keys{ch('a')});
+  EXPECT_FALSE(hasPending(decoder));
+}
+
+TEST(KeyDecoderPending, FlushEndsAnOverlongSequence) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1b[" + std::string(50, '2'), keys);
+  flushPending(decoder, keys);
+  EXPECT_FALSE(hasPending(decoder));
+  feedBytes(decoder, "2", keys);
+  EXPECT_EQ(keys, Keys{ch('2')});
+}
+
+}  // namespace
+}  // namespace console

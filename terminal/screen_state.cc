@@ -1,0 +1,13 @@
+#include "terminal/screen_state.h"
+
+namespace console {
+
+ScreenState makeScreenState(int width, int height) {
+  ScreenState screen;
+  screen.width = width;
+  screen.height = height;
+  screen.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
+  return screen;
+}
+
+}  // namespace console

@@ -1,0 +1,334 @@
+// The terminal device: opening, raw mode, size, waits and the end.
+#include "terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "terminal/terminal_signals.h"
+#include "ends/program_end.h"
+#include "terminal/raw_mode.h"
+#include "terminal/terminal_device.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 25;
+
+termios savedTermios(const Terminal& terminal) {
+  termios settings{};
+  std::memcpy(&settings, terminal.savedSettings.data(),
+              std::min(sizeof settings, terminal.savedSettings.size()));
+  return settings;
+}
+
+// Every key arrives as its bytes; output processing stays as it was.
+void enterRawMode(Terminal& terminal) {
+  const termios raw = tty::rawSettings(savedTermios(terminal), tty::Output::keep);
+  terminal.rawMode = ::tcsetattr(terminal.fd, TCSANOW, &raw) == 0 || terminal.rawMode;
+}
+
+void readSize(Terminal& terminal) {
+  winsize size{};
+  if (::ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+  } else {
+    terminal.columns = kDefaultWidth;
+    terminal.rows = kDefaultHeight;
+  }
+}
+
+// The model keeps a text console's own sizes; any other terminal gets 80 x 25.
+void applySizeRule(const Terminal& terminal, int& width, int& height) {
+  const bool widthKept = terminal.columns == 40 || terminal.columns == 80;
+  const bool heightKept = terminal.rows == 25 || terminal.rows == 43 || terminal.rows == 50;
+  width = widthKept && heightKept ? terminal.columns : kDefaultWidth;
+  height = widthKept && heightKept ? terminal.rows : kDefaultHeight;
+}
+
+void send(Terminal& terminal, std::string_view bytes) {
+  if (terminal.fd < 0 || bytes.empty()) return;
+  writeFully(terminal.fd, bytes);
+  terminal.bytesSent += bytes.size();
+}
+
+void redrawWhole(Terminal& terminal) {
+  readSize(terminal);
+  invalidateTerminal(terminal);
+}
+
+// The settings saved at start, in force again (at an end, at a stop).
+void restoreSavedSettings(const Terminal& terminal) {
+  const termios saved = savedTermios(terminal);
+  ::tcsetattr(terminal.fd, TCSANOW, &saved);
+}
+
+// SIGTSTP: the terminal as at an end (settings, colours, the cursor in its own shape),
+// then the process stops. Raw mode stays marked, so the continue puts it back.
+void stopWithTerminalRestored(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd >= 0) {
+    if (screen.touched) writeTerminal(terminal, std::string(kDefaultLook));
+    if (terminal.rawMode) restoreSavedSettings(terminal);
+    signals::setCursorHidden(false);
+  }
+  signals::stopProcess();
+}
+
+struct PendingSignals {
+  bool resized = false;
+  bool resumed = false;
+  bool stop = false;
+  int ending = 0;  // the first ending signal
+};
+
+void takePendingSignals(PendingSignals& pending) {
+  for (int signalNumber = signals::takePending(); signalNumber != 0;
+       signalNumber = signals::takePending()) {
+    if (signalNumber == SIGWINCH) {
+      pending.resized = true;
+    } else if (signalNumber == SIGCONT) {
+      pending.resumed = true;
+    } else if (signalNumber == SIGTSTP) {
+      pending.stop = true;
+    } else if (pending.ending == 0) {
+      pending.ending = signalNumber;
+    }
+  }
+}
+
+// Acts on the signals that arrived: a stop restores the terminal and stops (an ending
+// signal that came with it wins); a resize or a continue redraws; an ending signal ends
+// the program (after noting the new size, so the end's sync draws it whole).
+void handleSignals(Terminal& terminal, const ScreenState& screen) {
+  PendingSignals pending;
+  takePendingSignals(pending);
+  while (pending.stop && pending.ending == 0) {
+    pending.stop = false;
+    stopWithTerminalRestored(terminal, screen);
+    pending.resumed = true;
+    takePendingSignals(pending);  // the continue's own SIGCONT, and what came meanwhile
+  }
+  const bool redraw = pending.resized || pending.resumed;
+  if (terminal.fd >= 0 && pending.resumed && terminal.rawMode) enterRawMode(terminal);
+  if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
+  if (pending.ending != 0) ends::endOnSignal(pending.ending);
+  if (redraw) syncTerminal(terminal, screen);
+}
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Polls `fd` (if any) and the signal pipe until `fd` is readable or the time is up.
+bool waitFor(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    const int timeout = timeoutMs < 0 ? -1 : millisecondsLeft(deadline);
+    if (fd < 0 && timeout < 0) return false;  // nothing to wait for
+    pollfd entries[2] = {{fd, POLLIN, 0}, {signals::pipeFd(), POLLIN, 0}};
+    const int ready = ::poll(entries, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return fd >= 0;  // let the reader meet the error itself
+    }
+    if (entries[1].revents != 0) handleSignals(terminal, screen);
+    if (fd >= 0 && entries[0].revents != 0) return true;
+    if (ready == 0) return false;
+  }
+}
+
+bool isOpenForReadingAndWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
+}
+
+// Standard input and output on one and the same terminal device.
+bool standardStreamsShareATerminal() {
+  unsigned long inputDevice = 0;
+  unsigned long outputDevice = 0;
+  return ::isatty(0) && ::isatty(1) && tty::terminalDevice(0, inputDevice) &&
+         tty::terminalDevice(1, outputDevice) && inputDevice == outputDevice;
+}
+
+// Without a controlling terminal, the terminal of both standard streams is the console.
+// A copy of a stream that is open for reading and writing serves, also where its device
+// file cannot be opened (another user's terminal after su, a namespace without it);
+// only when neither stream is, the device is opened afresh by its name. The copy is the
+// program's own descriptor, closed at the end as /dev/tty is.
+int openStandardTerminal() {
+  if (!standardStreamsShareATerminal()) return -1;
+  for (const int stream : {0, 1}) {
+    if (isOpenForReadingAndWriting(stream)) return ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  }
+  char name[256];
+  if (::ttyname_r(0, name, sizeof name) != 0) return -1;
+  // O_NOCTTY: it stays nobody's controlling terminal; O_NONBLOCK only while opening, so
+  // that a serial line without carrier cannot hang the open.
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// The controlling terminal, else the terminal of both standard streams; -1 when neither.
+int openConsoleDescriptor() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd >= 0 ? fd : openStandardTerminal();
+}
+
+}  // namespace
+
+void openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+void openTerminal(Terminal& terminal, int& width, int& height) {
+  const int fd = openConsoleDescriptor();
+  if (fd >= 0) {
+    openTerminalOn(terminal, fd, width, height);
+    if (terminal.fd >= 0) {
+      terminal.ownsFd = true;
+      return;
+    }
+    ::close(fd);
+  }
+  signals::install();  // headless: the ending signals still close the file
+  width = kDefaultWidth;
+  height = kDefaultHeight;
+}
+
+void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
+  signals::install();
+  width = kDefaultWidth;
+  height = kDefaultHeight;
+  termios saved{};
+  if (::tcgetattr(fd, &saved) != 0) {
+    terminal.fd = -1;  // not a terminal after all: headless
+    return;
+  }
+  terminal.fd = fd;
+  terminal.savedSettings.assign(reinterpret_cast<const char*>(&saved), sizeof saved);
+  signals::setCrashRestore(fd, saved);
+  enterRawMode(terminal);
+  readSize(terminal);
+  applySizeRule(terminal, width, height);
+  const char* termName = std::getenv("TERM");
+  terminal.erasesInColour = erasesInColour(termName == nullptr ? "" : termName);
+}
+
+bool isRedirected(const Terminal& terminal, int fd) {
+  struct stat stream {};
+  if (terminal.fd < 0 || ::fstat(fd, &stream) != 0 || !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
+    return true;
+  }
+  unsigned long streamDevice = 0;
+  unsigned long consoleDevice = 0;
+  return !tty::terminalDevice(fd, streamDevice) || !tty::terminalDevice(terminal.fd, consoleDevice) ||
+         streamDevice != consoleDevice;
+}
+
+std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
+  unsigned long device = 0;
+  if (terminal.fd < 0 || !tty::terminalDevice(terminal.fd, device)) return std::nullopt;
+  return device;
+}
+
+void ringBell(Terminal& terminal, const ScreenState& screen) {
+  syncTerminal(terminal, screen);
+  ++terminal.beeps;
+  send(terminal, "\a");
+}
+
+void writeTerminal(Terminal& terminal, const std::string& bytes) {
+  send(terminal, bytes);
+  // The bytes may have moved the cursor or set colours.
+  terminal.shownRow = terminal.shownColumn = 0;
+  terminal.shownAttribute = 0xFF;
+}
+
+Terminal& Terminal::operator=(Terminal&& other) noexcept {
+  if (this != &other) {
+    this->~Terminal();
+    ::new (static_cast<void*>(this)) Terminal(std::move(other));
+  }
+  return *this;
+}
+
+Terminal::~Terminal() {
+  if (!ownerMark.owner || closed) return;
+  closeTerminal(*this, ScreenState{}, bytesSent > 0, true);
+}
+
+void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor) {
+  if (terminal.closed) return;
+  terminal.closed = true;
+  if (terminal.fd >= 0) {
+    if (touched) {
+      if (!keepCursor) {
+        syncTerminal(terminal, screen);
+        bringCursorIntoView(terminal, screen);
+      }
+      writeTerminal(terminal, std::string(kDefaultLook));
+    }
+    if (terminal.rawMode) {
+      restoreSavedSettings(terminal);
+      terminal.rawMode = false;
+    }
+    if (terminal.ownsFd) ::close(terminal.fd);
+    terminal.fd = -1;
+  }
+  signals::clearCrashRestore();
+  signals::remove();
+}
+
+bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
+  return waitFor(terminal, screen, fd, timeoutMs);
+}
+
+void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs) {
+  waitFor(terminal, screen, -1, std::max(timeoutMs, 0));
+}
+
+bool writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd entry{fd, POLLOUT, 0};
+      if (::poll(&entry, 1, -1) < 0 && errno != EINTR) return false;
+    } else {
+      return false;  // EPIPE, EIO after a hangup, a closed descriptor: the bytes are lost
+    }
+  }
+  return true;
+}
+
+}  // namespace console

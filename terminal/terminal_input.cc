@@ -1,0 +1,52 @@
+// Reading the keyboard's bytes: from the console terminal, and from redirected standard
+// input.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/terminal.h"
+
+namespace console {
+
+namespace {
+
+bool hasBytes(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&entry, 1, 0);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+bool readTyped(Terminal& terminal, std::string& bytes) {
+  if (terminal.fd < 0 || !hasBytes(terminal.fd)) return true;
+  char buffer[256];
+  ssize_t count;
+  do {
+    count = ::read(terminal.fd, buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (count <= 0) return false;
+  bytes.append(buffer, static_cast<std::size_t>(count));
+  return true;
+}
+
+void discardTyped(Terminal& terminal) {
+  if (terminal.fd >= 0) ::tcflush(terminal.fd, TCIFLUSH);
+}
+
+ByteRead readOneByte(int fd, std::uint8_t& byte) {
+  const ssize_t count = ::read(fd, &byte, 1);
+  if (count == 1) return ByteRead::byte;
+  if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return ByteRead::again;
+  }
+  return ByteRead::end;
+}
+
+}  // namespace console

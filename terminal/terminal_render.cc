@@ -1,0 +1,313 @@
+// Drawing the screen model on the terminal by differences.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "terminal/cp437.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_signals.h"
+
+namespace console {
+
+namespace {
+
+// ANSI colour number of each PC colour 0..7 (the PC palette has blue and red swapped
+// against ANSI, and cyan and brown).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t kUnknown = 0xFF;
+constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+
+int foregroundCode(int attribute) {
+  const int colour = attribute & 0x0F;
+  return colour < 8 ? 30 + kAnsiColour[colour] : 90 + kAnsiColour[colour - 8];
+}
+
+int backgroundCode(int attribute) { return 40 + kAnsiColour[(attribute >> 4) & 0x07]; }
+
+bool blinks(int attribute) { return (attribute & 0x80) != 0; }
+
+void addParameter(std::string& parameters, int code) {
+  if (!parameters.empty()) parameters += ';';
+  parameters += std::to_string(code);
+}
+
+std::string sgr(const std::string& parameters) { return "\x1b[" + parameters + "m"; }
+
+// Everything set from a reset, for a terminal whose attribute is not known.
+std::string sgrFromReset(std::uint8_t attribute) {
+  std::string parameters = "0";
+  addParameter(parameters, foregroundCode(attribute));
+  addParameter(parameters, backgroundCode(attribute));
+  if (blinks(attribute)) addParameter(parameters, 5);
+  return sgr(parameters);
+}
+
+// Absolute move; row and column 1 are left out where the sequence allows it.
+std::string moveSequence(int row, int column) {
+  std::string move = "\x1b[";
+  if (row != 1 || column != 1) move += std::to_string(row);
+  if (column != 1) move += ';' + std::to_string(column);
+  move += 'H';
+  return move;
+}
+
+// One sync in the making: the bytes, and where the terminal's cursor and attribute are
+// (row 0: position unknown; attribute -1: unknown).
+struct Drawing {
+  Terminal& terminal;
+  const ScreenState& screen;
+  std::string out;
+  int row = 0;
+  int column = 0;
+  int attribute = -1;
+  bool everyCell = false;  // after an erase that did not keep the colours: send all cells
+};
+
+void setAttribute(Drawing& d, std::uint8_t attribute) {
+  if (d.attribute == attribute) return;
+  d.out += d.attribute < 0 ? sgrFromReset(attribute)
+                           : attributeSgr(attribute, static_cast<std::uint8_t>(d.attribute));
+  d.attribute = attribute;
+}
+
+// The cells between the cursor and `column` on the cursor's row, rewritten as they are,
+// when that is shorter than a move (they are unchanged, so only their glyphs count).
+bool fillGap(Drawing& d, int row, int column) {
+  constexpr int kLongestGap = 6;
+  if (d.row != row || d.column <= 0 || d.column >= column || column - d.column > kLongestGap) {
+    return false;
+  }
+  std::string glyphs;
+  for (int c = d.column; c < column; ++c) {
+    const Cell& cell = d.screen.at(row, c);
+    if (cell.attribute != d.attribute) return false;
+    glyphs += cp437ToUtf8(cell.code);
+  }
+  if (glyphs.size() > moveSequence(row, column).size()) return false;
+  d.out += glyphs;
+  d.column = column;
+  return true;
+}
+
+void moveTo(Drawing& d, int row, int column) {
+  if (d.row == row && d.column == column) return;
+  if (fillGap(d, row, column)) return;
+  d.out += moveSequence(row, column);
+  d.row = row;
+  d.column = column;
+}
+
+// The glyph at the cursor. In the terminal's last column the cursor position is left
+// unknown, since terminals differ in where they keep it; the very last cell of the
+// terminal is written with autowrap off, so that it can never scroll the terminal.
+void putGlyph(Drawing& d, const Cell& cell) {
+  const Terminal& t = d.terminal;
+  const bool lastColumn = d.column == t.columns;
+  if (lastColumn && d.row == t.rows) {
+    d.out += "\x1b[?7l";
+    d.out += cp437ToUtf8(cell.code);
+    d.out += "\x1b[?7h";
+  } else {
+    d.out += cp437ToUtf8(cell.code);
+  }
+  d.column = lastColumn ? 0 : d.column + 1;
+  if (lastColumn) d.row = 0;
+}
+
+// After a resize or a continue, or at the first sync: cursor off, light grey on black
+// set explicitly (whatever the terminal's theme), everything erased. A terminal that
+// erases in its own default background is then sent every visible cell.
+void startWholeRedraw(Drawing& d) {
+  Terminal& t = d.terminal;
+  d.out += "\x1b[?25l";
+  d.out += sgrFromReset(kLightGreyOnBlack);
+  d.out += "\x1b[2J";
+  t.shown.assign(d.screen.cells.size(), Cell{0x20, kLightGreyOnBlack});
+  t.cursorKnownHidden = true;
+  d.attribute = kLightGreyOnBlack;
+  d.row = d.column = 0;
+  d.everyCell = !t.erasesInColour;
+  signals::setCursorHidden(true);
+}
+
+Cell& shownCell(Drawing& d, int row, int column) {
+  const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(d.screen.width) +
+                     static_cast<std::size_t>(column - 1);
+  return d.terminal.shown[index];
+}
+
+// Whether the row from `column` to the terminal's right edge is blank in light grey on
+// black, the state the first erase leaves, with enough changed cells that erasing to the
+// end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
+// wider than the model, since the erase reaches its edge, and erases in colour.
+bool erasesToLineEnd(Drawing& d, int row, int column) {
+  constexpr int kErasedCellsWorth = 4;
+  const Terminal& t = d.terminal;
+  const ScreenState& s = d.screen;
+  if (!t.erasesInColour || t.columns > s.width) return false;
+  int changed = 0;
+  for (int c = column; c <= t.columns; ++c) {
+    const Cell& wanted = s.at(row, c);
+    if (wanted.attribute != kLightGreyOnBlack ||
+        std::string_view(cp437ToUtf8(wanted.code)) != " ") {
+      return false;
+    }
+    if (wanted != shownCell(d, row, c)) ++changed;
+  }
+  return changed >= kErasedCellsWorth;
+}
+
+// Erase in line fills with the current colours, as the first erase of the screen does.
+void eraseToLineEnd(Drawing& d, int row, int column) {
+  moveTo(d, row, column);
+  setAttribute(d, kLightGreyOnBlack);
+  d.out += "\x1b[K";
+  for (int c = column; c <= d.terminal.columns; ++c) shownCell(d, row, c) = d.screen.at(row, c);
+}
+
+void drawCells(Drawing& d) {
+  const Terminal& t = d.terminal;
+  const ScreenState& s = d.screen;
+  const int rows = std::min(s.height, t.rows);
+  const int columns = std::min(s.width, t.columns);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& wanted = s.at(r, c);
+      Cell& shown = shownCell(d, r, c);
+      if (wanted == shown && !d.everyCell) continue;
+      if (erasesToLineEnd(d, r, c)) {
+        eraseToLineEnd(d, r, c);
+        break;
+      }
+      moveTo(d, r, c);
+      setAttribute(d, wanted.attribute);
+      putGlyph(d, wanted);
+      shown = wanted;
+    }
+  }
+}
+
+VisiblePart visiblePart(const Terminal& terminal, const ScreenState& screen) {
+  return {terminal.columns, terminal.rows, screen.width, screen.height};
+}
+
+void hideCursor(Drawing& d) {
+  if (!d.terminal.cursorKnownHidden) d.out += "\x1b[?25l";
+  d.terminal.cursorKnownHidden = true;
+}
+
+void showCursor(Drawing& d, CursorShape shape) {
+  Terminal& t = d.terminal;
+  if (t.shownShape != shape) {
+    d.out += shape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
+    t.shownShape = shape;
+  }
+  if (t.cursorKnownHidden) d.out += "\x1b[?25h";
+  t.cursorKnownHidden = false;
+}
+
+// The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
+// stands on column W, the last cell of its full line. A cursor outside the visible part
+// is hidden where it is: shown at an edge it would stand on text it does not belong to.
+void placeCursor(Drawing& d) {
+  const ScreenState& s = d.screen;
+  if (!cursorIsVisible(s, visiblePart(d.terminal, s))) {
+    hideCursor(d);
+    return;
+  }
+  const int column = std::min(s.column, s.width);
+  if (d.row != s.row || d.column != column) {
+    d.out += moveSequence(s.row, column);
+    d.row = s.row;
+    d.column = column;
+  }
+  if (s.cursorShape == CursorShape::hidden) {
+    hideCursor(d);
+  } else {
+    showCursor(d, s.cursorShape);
+  }
+}
+
+// Light grey on black, then the cursor on a fresh line at the bottom of the visible part.
+// A scroll moves what the terminal shows, so its copy is no longer valid.
+void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
+  const PlainTextPlace fresh = freshLineAtTheBottom(part);
+  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
+  out += moveSequence(fresh.row, fresh.column);
+  if (freshLineScrolls(part)) {
+    out += '\n';
+    terminal.shown.clear();  // the scroll moved what the terminal shows
+  }
+  writeTerminal(terminal, out);
+  terminal.shownAttribute = kLightGreyOnBlack;
+}
+
+}  // namespace
+
+std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous) {
+  if (attribute == previous) return {};
+  if (previous == kUnknown) return sgrFromReset(attribute);
+  std::string parameters;
+  if (foregroundCode(attribute) != foregroundCode(previous)) {
+    addParameter(parameters, foregroundCode(attribute));
+  }
+  if (backgroundCode(attribute) != backgroundCode(previous)) {
+    addParameter(parameters, backgroundCode(attribute));
+  }
+  if (blinks(attribute) != blinks(previous)) addParameter(parameters, blinks(attribute) ? 5 : 25);
+  return sgr(parameters);
+}
+
+void syncTerminal(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd < 0 || !screen.touched || terminal.held) return;
+  Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
+            terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
+  if (terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
+  drawCells(d);
+  placeCursor(d);
+  terminal.shownRow = d.row;
+  terminal.shownColumn = d.row == 0 ? 0 : d.column;
+  terminal.shownAttribute = d.attribute < 0 ? kUnknown : static_cast<std::uint8_t>(d.attribute);
+  if (d.out.empty()) return;
+  writeFully(terminal.fd, d.out);
+  terminal.bytesSent += d.out.size();
+}
+
+void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes) {
+  if (terminal.fd < 0 || terminal.closed || !screen.touched) return;
+  const VisiblePart part = visiblePart(terminal, screen);
+  bool inPlace = true;
+  if (!terminal.held) {
+    terminal.plainText = placeAtCursor(screen);
+    inPlace = cursorIsVisible(screen, part);
+  }
+  PlainTextPlace place = terminal.plainText;
+  if (inPlace && plainTextStaysInPlace(place, bytes, part)) {
+    terminal.plainText = place;
+    return;
+  }
+  moveToFreshLine(terminal, part);
+  place = freshLineAtTheBottom(part);
+  plainTextStaysInPlace(place, bytes, part);
+  terminal.plainText = place;
+}
+
+void bringCursorIntoView(Terminal& terminal, const ScreenState& screen) {
+  if (terminal.fd < 0 || terminal.held || cursorIsVisible(screen, visiblePart(terminal, screen))) {
+    return;
+  }
+  moveToFreshLine(terminal, visiblePart(terminal, screen));
+}
+
+void holdTerminal(Terminal& terminal) { terminal.held = true; }
+
+void invalidateTerminal(Terminal& terminal) {
+  terminal.shown.clear();
+  terminal.shownRow = terminal.shownColumn = 0;
+  terminal.shownShape = CursorShape::hidden;
+  terminal.cursorKnownHidden = false;
+  terminal.shownAttribute = kUnknown;
+}
+
+}  // namespace console

@@ -1,0 +1,111 @@
+// Helpers for the frame file tests: catching a run-time error, small tmpfs mounts
+// (root only) and whole-file bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ends/program_end.h"
+#include "tests/support/temp_dir.h"
+
+namespace framefile::testing {
+
+// The run-time error that `action` raised, 0 when it raised none.
+template <class Action>
+int runTimeErrorOf(Action&& action) {
+  try {
+    action();
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::runTimeError);
+    return end.errorNumber;
+  }
+  return 0;
+}
+
+using testing_support::TempDir;
+
+// A tmpfs mounted on a fresh directory; `reason` says why it could not be mounted.
+struct TmpfsMount {
+  TempDir dir;
+  bool mounted = false;
+  std::string reason;
+  explicit TmpfsMount(const std::string& options) {
+    if (geteuid() != 0) {
+      reason = "mounting a tmpfs needs root";
+    } else if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      reason = std::string("mount -t tmpfs failed: ") + std::strerror(errno);
+    } else {
+      mounted = true;
+    }
+  }
+  bool remountReadOnly() {
+    return mount("tmpfs", dir.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted) umount2(dir.path().c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+};
+
+// Runs `action` (returning an int, 0 for success) without root's privileges, so that
+// file modes count: as root in a child process under the user and group 65534, else
+// in place. Returns what `action` returned, 254 when it raised, or -1 when the child
+// could not drop root's privileges.
+template <class Action>
+int runUnprivileged(Action&& action) {
+  if (geteuid() != 0) {
+    try {
+      return action();
+    } catch (...) {
+      return 254;
+    }
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+    int code = 254;
+    try {
+      code = action();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::vector<unsigned char> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::vector<std::string> directoryEntries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace framefile::testing

@@ -1,0 +1,216 @@
+// Test helper: a small VT emulator that understands exactly the sequences the terminal
+// device may send, and records everything else, so tests can compare what a terminal
+// would show with the screen model.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/screen_state.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal.h"
+
+namespace console::testing {
+
+struct VtCell {
+  std::string glyph = " ";
+  int foreground = -1;  // PC colour number; -1: the terminal's own default
+  int background = -1;
+  bool blink = false;
+};
+
+struct Vt {
+  int columns;
+  int rows;
+  std::vector<VtCell> cells;
+  int row = 1;
+  int column = 1;
+  bool wrapPending = false;
+  bool autowrap = true;
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+  bool cursorVisible = true;
+  int cursorShape = -1;  // the parameter of the last CSI n SP q
+  int bells = 0;
+  bool scrolled = false;          // the terminal scrolled: the drawing is off by a row
+  bool lastCellWithWrap = false;  // a terminal that wraps at once would have scrolled
+  bool movedOutside = false;      // a move beyond the terminal's size
+  bool erasesInColour = true;     // erased cells take the current background (bce);
+                                  // else the terminal's own default, as GNU screen does
+  std::string unknown;            // sequences and control bytes not expected
+
+  Vt(int columns_, int rows_)
+      : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+
+  VtCell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * columns + c - 1)]; }
+
+  void feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1B) {
+        i = escape(bytes, i);
+      } else if (byte == 0x07) {
+        ++bells;
+        ++i;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        unknown += "ctl:" + std::to_string(byte) + " ";
+        ++i;
+      } else {
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        put(std::string(bytes.substr(i, length)));
+        i += length;
+      }
+    }
+  }
+
+ private:
+  static int pcColour(int ansi) {
+    constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // the mapping is its own inverse
+    return kPc[ansi];
+  }
+
+  void put(const std::string& glyph) {
+    if (wrapPending && autowrap) {
+      column = 1;
+      if (row == rows) {
+        scrolled = true;
+      } else {
+        ++row;
+      }
+    }
+    wrapPending = false;
+    if (row == rows && column == columns && autowrap) lastCellWithWrap = true;
+    at(row, column) = VtCell{glyph, foreground, background, blink};
+    if (column < columns) {
+      ++column;
+    } else {
+      wrapPending = true;
+    }
+  }
+
+  std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      unknown += "esc ";
+      return i + 1;
+    }
+    std::size_t j = i + 2;
+    bool privateMode = j < bytes.size() && bytes[j] == '?';
+    if (privateMode) ++j;
+    std::vector<int> parameters;
+    std::string current;
+    std::string intermediate;
+    for (; j < bytes.size(); ++j) {
+      const char c = bytes[j];
+      if (c >= '0' && c <= '9') {
+        current += c;
+      } else if (c == ';') {
+        parameters.push_back(current.empty() ? -1 : std::stoi(current));
+        current.clear();
+      } else if (c == ' ') {
+        intermediate += c;
+      } else {
+        break;
+      }
+    }
+    if (j >= bytes.size()) {
+      unknown += "unfinished ";
+      return j;
+    }
+    if (!current.empty() || !parameters.empty()) {
+      parameters.push_back(current.empty() ? -1 : std::stoi(current));
+    }
+    const char final = bytes[j];
+    control(final, privateMode, intermediate, parameters, std::string(bytes.substr(i, j + 1 - i)));
+    return j + 1;
+  }
+
+  static int parameter(const std::vector<int>& parameters, std::size_t index, int fallback) {
+    return index < parameters.size() && parameters[index] >= 0 ? parameters[index] : fallback;
+  }
+
+  void control(char final, bool privateMode, const std::string& intermediate,
+               const std::vector<int>& parameters, const std::string& text) {
+    if (final == 'H' && !privateMode && intermediate.empty()) {
+      const int r = parameter(parameters, 0, 1);
+      const int c = parameter(parameters, 1, 1);
+      if (r > rows || c > columns) movedOutside = true;
+      row = std::min(r, rows);
+      column = std::min(c, columns);
+      wrapPending = false;
+    } else if (final == 'J' && parameter(parameters, 0, 0) == 2) {
+      for (VtCell& cell : cells) cell = erased();
+    } else if (final == 'K' && !privateMode && parameter(parameters, 0, 0) == 0) {
+      for (int c = column; c <= columns; ++c) at(row, c) = erased();
+      wrapPending = false;
+    } else if (final == 'm' && !privateMode) {
+      sgr(parameters.empty() ? std::vector<int>{0} : parameters);
+    } else if ((final == 'h' || final == 'l') && privateMode && parameters.size() == 1) {
+      const bool on = final == 'h';
+      if (parameters[0] == 25) {
+        cursorVisible = on;
+      } else if (parameters[0] == 7) {
+        autowrap = on;
+      } else {
+        unknown += text + " ";
+      }
+    } else if (final == 'q' && intermediate == " ") {
+      cursorShape = parameter(parameters, 0, 0);
+    } else {
+      unknown += text + " ";
+    }
+  }
+
+  VtCell erased() const {
+    return erasesInColour ? VtCell{" ", foreground, background, false} : VtCell{};
+  }
+
+  void sgr(const std::vector<int>& parameters) {
+    for (const int p : parameters) {
+      if (p <= 0) {
+        foreground = background = -1;
+        blink = false;
+      } else if (p >= 30 && p <= 37) {
+        foreground = pcColour(p - 30);
+      } else if (p >= 90 && p <= 97) {
+        foreground = 8 + pcColour(p - 90);
+      } else if (p >= 40 && p <= 47) {
+        background = pcColour(p - 40);
+      } else if (p == 5) {
+        blink = true;
+      } else if (p == 25) {
+        blink = false;
+      } else {
+        unknown += "sgr:" + std::to_string(p) + " ";
+      }
+    }
+  }
+};
+
+// The first cell where the emulated terminal differs from the model, as a message;
+// empty when the visible part (the model clipped to the terminal) agrees.
+inline std::string firstDifference(Vt& vt, const ScreenState& screen) {
+  for (int r = 1; r <= std::min(vt.rows, screen.height); ++r) {
+    for (int c = 1; c <= std::min(vt.columns, screen.width); ++c) {
+      const Cell& cell = screen.at(r, c);
+      const VtCell& shown = vt.at(r, c);
+      const bool same = shown.glyph == cp437ToUtf8(cell.code) &&
+                        shown.foreground == (cell.attribute & 0x0F) &&
+                        shown.background == ((cell.attribute >> 4) & 0x07) &&
+                        shown.blink == ((cell.attribute & 0x80) != 0);
+      if (!same) {
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + ": shows '" +
+               shown.glyph + "' fg " + std::to_string(shown.foreground) + " bg " +
+               std::to_string(shown.background) + ", model has code " +
+               std::to_string(cell.code) + " attribute " + std::to_string(cell.attribute);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace console::testing
