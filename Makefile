@@ -93,12 +93,13 @@ fuzz: fuzz-deps
 	    $(FUZZ_DIR)/$$target.log; \
 	done
 
-# clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources; the
+# The layers (make/check_layers.sh), then clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources; the
 # release configuration with the tests gives the compile commands. Of run-clang-tidy's
 # output only the findings are shown, not each file's command and counts. cppcheck's
 # useStlAlgorithm is left out: plain loops are the project's style.
 lint: lint-deps
 	cmake --preset release -B $(LINT_DIR) -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
+	bash make/check_layers.sh $(LINT_DIR)/layers.txt
 	@run-clang-tidy-16 -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
 	  -extra-arg=-Wno-unknown-warning-option \
 	  $(foreach f,$(LINT_SOURCES),'/$(subst .,\.,$(f))$$') >$(LINT_DIR)/clang-tidy.log 2>&1; \

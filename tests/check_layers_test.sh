@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The layer check of make lint, on a small tree of its own: a clean tree passes (a unit
+# test may include a folder below the ones its folder uses); an upward include, a
+# library file including test support, and a unit test reaching above its folder are
+# each refused with the file, the line and the rule.
+set -euo pipefail
+checker=$(realpath "$(dirname "$0")/../make/check_layers.sh")
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+cd "$tree"
+git init -q .
+mkdir ends low high tests tests/support
+printf 'ends: \nlow: ends\nhigh: low\n' >layers.txt
+printf '#include "ends/end.h"\n' >low/low.cc
+printf '#include "low/low.h"\n' >high/high.cc
+printf '#include "ends/end.h"\n#include "tests/support/fake.h"\n' >high/high_test.cc
+printf '#include "high/high.h"\n' >tests/outside_test.cc
+touch ends/end.h low/low.h high/high.h tests/support/fake.h
+git add -A
+bash "$checker" layers.txt . >out.txt || { echo "clean tree refused:"; cat out.txt; exit 1; }
+
+expect_refused() {  # file, line to append, expected message part
+  cp "$1" "$1.kept"; printf '%s\n' "$2" >>"$1"
+  if bash "$checker" layers.txt . >out.txt; then echo "not refused: $2 in $1"; exit 1; fi
+  grep -qF "$3" out.txt || { echo "unexpected message for $1:"; cat out.txt; exit 1; }
+  mv "$1.kept" "$1"
+}
+expect_refused low/low.cc '#include "high/high.h"' \
+  'low/low.cc:2: includes high/high.h, but low/ may include only low, ends'
+expect_refused low/low.h '#include "tests/support/fake.h"' \
+  'low/low.h:1: includes tests/support/fake.h, but low/ may include only low, ends'
+printf '' >low/low_test.cc; git add low/low_test.cc
+expect_refused low/low_test.cc '#include "high/high.h"' \
+  'low/low_test.cc:1: includes high/high.h, but low/ may include only low, ends, tests/support'
+echo "layer check: clean tree passes, three breaches refused"
