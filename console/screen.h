@@ -8,6 +8,7 @@
 #include <source_location>
 #include <string_view>
 
+#include "console/colors.h"
 #include "console/console.h"
 
 namespace console {
@@ -16,11 +17,12 @@ namespace console {
 // function-key line flag; cursor to row 1, column 1.
 void clearScreen(Console& console);
 
-// Sets the current attribute; error 5 unless foreground is 0..31 and background 0..15.
+// Sets the current attribute (colors.h names the colours); kIllegalFunctionCall unless
+// foreground is 0..31 and background 0..15.
 void setColors(Console& console, int foreground, int background,
                std::source_location where = std::source_location::current());
 
-// Sets the cursor; error 5 unless row is 1..H and column 1..W. Ends a wrap-pending state.
+// Sets the cursor; kIllegalFunctionCall unless row is 1..H and column 1..W. Ends a wrap-pending state.
 void moveCursor(Console& console, int row, int column,
                 std::source_location where = std::source_location::current());
 

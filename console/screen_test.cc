@@ -87,7 +87,7 @@ TEST_F(ScreenTest, LineEndAtTheBottomScrollsThePrintAreaOnly) {
     printText(console, "row" + std::to_string(r), false);
   }
   for (const int startRow : {24, 25}) {
-    setColors(console, 14, 1);
+    setColors(console, kYellow, kBlue);
     moveCursor(console, startRow, 5);
     const std::string oldRow24 = rowText(screen, 24);
     const std::string oldRow2 = rowText(screen, 2);
@@ -114,7 +114,7 @@ TEST_F(ScreenTest, CharacterAtWrapPendingOnRow24ScrollsAndLandsOnRow24) {
 }
 
 TEST_F(ScreenTest, ClearScreenUsesTheCurrentAttributeAndTheKeyLine) {
-  setColors(console, 14, 1);
+  setColors(console, kYellow, kBlue);
   moveCursor(console, 9, 9);
   clearScreen(console);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowColours(screen, r), std::string(80, 'B')) << r;
@@ -145,7 +145,7 @@ TEST_F(ScreenTest, SetColorsRangesAndAttributes) {
     setColors(console, c.foreground, c.background);
     EXPECT_EQ(screen.attribute, c.attribute) << c.foreground << "," << c.background;
   }
-  setColors(console, 7, 0);
+  setColors(console, kLightGrey, kBlack);
   for (const auto& [fg, bg] : {std::pair{32, 0}, {0, 16}, {-1, 0}, {0, -1}}) {
     EXPECT_EQ(errorOf([&] { setColors(console, fg, bg); }), 5) << fg << "," << bg;
     EXPECT_EQ(screen.attribute, 0x07);
@@ -231,9 +231,9 @@ TEST_F(ScreenTest, FormFeedClearsTheScreen) {
 }
 
 TEST_F(ScreenTest, AttributesAlreadyOnScreenNeverChange) {
-  setColors(console, 14, 4);
+  setColors(console, kYellow, kRed);
   printText(console, "red", false);
-  setColors(console, 7, 0);
+  setColors(console, kLightGrey, kBlack);
   printText(console, "grey", true);
   EXPECT_EQ(rowColours(screen, 1).substr(0, 7), "RRR....");
 }
@@ -273,7 +273,7 @@ TEST_F(RedirectedOutputTest, FitRuleCountsOutputColumns) {
 }
 
 TEST_F(RedirectedOutputTest, ScreenOperationsStillActOnTheConsole) {
-  setColors(console, 14, 1);
+  setColors(console, kYellow, kBlue);
   clearScreen(console);
   moveCursor(console, 23, 1);
   printInteger(console, -5, false);

@@ -38,9 +38,9 @@ void showByteField(Program& program, const FieldPlace& field) {
 Step chooseFrame(Program& program) {
   console::Console& c = program.console;
   EditorVariables& v = program.variables;
-  console::setColors(c, 14, 1);
+  console::setColors(c, console::kYellow, console::kBlue);
   v.frameNumber = console::inputNumber(c, kFramePrompt);
-  console::setColors(c, 7, 0);
+  console::setColors(c, console::kLightGrey, console::kBlack);
   if (v.frameNumber > v.totalFrames) return Step::summaryScreen;
   if (v.frameNumber == 0) return Step::quitScreen;
   v.basePosition = basePositionOf(v.frameNumber);
@@ -59,7 +59,7 @@ Step showFrameView(Program& program) {
   console::printFloat(c, v.frameNumber, false);
   console::printText(c, kAfterValue, true);
   console::printText(c, "", true);
-  console::setColors(c, 14, 0);
+  console::setColors(c, console::kYellow, console::kBlack);
   v.soundValue = readInteger(program, fieldPosition(v.basePosition, kSound.distance));
   console::printText(c, kSound.label, false);
   console::printInteger(c, v.soundValue, false);
@@ -69,9 +69,9 @@ Step showFrameView(Program& program) {
   showByteField(program, kId);
   showByteField(program, kType);
   console::printText(c, "", true);
-  console::setColors(c, 14, 1);
+  console::setColors(c, console::kYellow, console::kBlue);
   console::printText(c, kMenuPrompt, false);
-  console::setColors(c, 7, 0);
+  console::setColors(c, console::kLightGrey, console::kBlack);
   console::printText(c, kMenuFirst, true);
   console::printText(c, kMenuSecond, true);
   return Step::commandKeys;

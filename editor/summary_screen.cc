@@ -21,14 +21,14 @@ Step showSummaryScreen(Program& program) {
   console::Console& c = program.console;
   EditorVariables& v = program.variables;
   console::clearScreen(c);
-  console::setColors(c, 14, 4);
+  console::setColors(c, console::kYellow, console::kRed);
   console::printText(c, kTitleBar, true);
-  console::setColors(c, 7, 0);
+  console::setColors(c, console::kLightGrey, console::kBlack);
   console::printText(c, "", true);
   console::printText(c, kFileLabel, false);
-  console::setColors(c, 14, 0);
+  console::setColors(c, console::kYellow, console::kBlack);
   console::printText(c, commandLineFileName(program.commandLineTail), true);
-  console::setColors(c, 14, 0);
+  console::setColors(c, console::kYellow, console::kBlack);
   console::printText(c, "", true);
   v.frameCount = readInteger(program, kFrameCountPosition);
   v.totalFrames = v.frameCount;
