@@ -46,16 +46,18 @@ inline bool isValidKey(const console::KeyEvent& key) {
   return false;
 }
 
-// After the input and the quiet time, one byte more than the longest string sequence
-// gives a key at the end, whatever the input began.
+// After the input and the quiet time, x gives the key x; inside a string that the input
+// left open, at the latest after the longest string sequence's worth of stray bytes
+// (which outside a string are dropped too).
 inline bool hearsAgain(std::string_view bytes) {
   console::KeyDecoder decoder;
   Keys keys;
   console::feedBytes(decoder, bytes, keys);
   console::flushPending(decoder, keys);
   keys.clear();
-  console::feedBytes(decoder, std::string(console::kLongestStringSequence + 1, 'x'), keys);
-  return !keys.empty() && keys.back() == console::characterKey('x');
+  const std::size_t stray = decoder.inString ? console::kLongestStringSequence : 0;
+  console::feedBytes(decoder, std::string(stray, '\x80') + "x", keys);
+  return keys == Keys{console::characterKey('x')};
 }
 
 // An empty text when the decoder behaves on this input, else what went wrong.
