@@ -16,8 +16,9 @@
 // - CSI and SS3 sequences: the extended key of their PC scan code; an unknown
 //   sequence, or a key combination without a scan code, is consumed to its final
 //   byte and dropped. ESC before a sequence adds Alt (rxvt). st, outside
-//   keypad-transmit mode: CSI 4 h Insert, CSI P Delete, CSI J Ctrl-End; its forms of
-//   those keys with Shift or Ctrl have no scan code and are dropped.
+//   keypad-transmit mode: CSI 4 h Insert, CSI P Delete, CSI J Ctrl-End; its other
+//   forms there (Insert, Delete, Home and End with Shift or Ctrl) have no scan code and
+//   are dropped.
 // - The keypad in keypad-transmit mode: SS3 M is Enter (13); SS3 p..y, j, k, l, m, n, o
 //   and X are the character keys 0..9, *, +, comma, -, ., / and =, as the PC keypad
 //   gives its characters with NumLock on.
