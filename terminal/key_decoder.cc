@@ -315,8 +315,11 @@ Step doubleEscapeStep(std::string_view s, bool flushing) {
   return kNeedMore;
 }
 
-// OSC, APC and PM; DCS (ESC P) and SOS (ESC X) are Alt-P and Alt-X.
+// OSC, APC and PM.
 bool startsString(char c) { return c == ']' || c == '_' || c == '^'; }
+
+// DCS (ESC P) and SOS (ESC X), whose introducers are also Alt-P and Alt-X.
+bool startsStringOrAltKey(char c) { return c == 'P' || c == 'X'; }
 
 // ESC and a string introducer: the string starts when a byte follows before the quiet
 // time; alone, they are the Esc key and that character.
@@ -325,12 +328,24 @@ Step stringStartStep(std::string_view s, bool flushing) {
   return {Outcome::string, 2};
 }
 
+// ESC P and ESC X: alone before the quiet time, Alt-P and Alt-X; a printable byte that
+// follows before it (as in a paste) starts the DCS or SOS string. A control byte (Enter
+// typed ahead after Alt-P) starts nothing: it is decoded on its own after the Alt key.
+Step stringOrAltStartStep(std::string_view s, bool flushing) {
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): P and X are letters of the Alt table.
+  const Step altKey = keyStep(2, extendedKey(*altScanCode(s[1])));
+  if (s.size() == 2) return flushing ? altKey : kNeedMore;
+  const auto next = static_cast<unsigned char>(s[2]);
+  return next >= 0x20 && next <= 0x7E ? Step{Outcome::string, 2} : altKey;
+}
+
 Step escapeStep(std::string_view s, bool flushing) {
   if (s.size() == 1) return flushing ? keyStep(1, kEscKey) : kNeedMore;
   const char next = s[1];
   if (next == kEsc) return doubleEscapeStep(s, flushing);
   if (next == '[' || next == 'O') return sequenceStep(s, flushing);
   if (startsString(next)) return stringStartStep(s, flushing);
+  if (startsStringOrAltKey(next)) return stringOrAltStartStep(s, flushing);
   if (const auto alt = altScanCode(next)) return keyStep(2, extendedKey(*alt));
   return keyStep(1, kEscKey);
 }

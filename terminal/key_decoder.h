@@ -22,18 +22,20 @@
 // - The keypad in keypad-transmit mode: SS3 M is Enter (13); SS3 p..y, j, k, l, m, n, o
 //   and X are the character keys 0..9, *, +, comma, -, ., / and =, as the PC keypad
 //   gives its characters with NumLock on.
-// - ESC and a letter, digit, minus or equals: that Alt key, so ESC P and ESC X are
-//   Alt-P and Alt-X, never the DCS and SOS strings. ESC and anything else but a string
-//   introducer: the Esc key (27), then that byte decoded on its own.
-// - String sequences, as a paste brings them: OSC (ESC ]), APC (ESC _) and PM (ESC ^)
-//   are dropped with their contents, up to and with BEL, ST (ESC \), CAN or SUB, however
+// - ESC and a letter, digit, minus or equals: that Alt key. ESC P and ESC X are Alt-P
+//   and Alt-X when nothing follows them before the quiet time, or a control byte does; a
+//   printable byte that follows sooner (as in a paste) makes them the DCS and SOS
+//   strings below. ESC and anything
+//   else but a string introducer: the Esc key (27), then that byte decoded on its own.
+// - String sequences, as a paste brings them: OSC (ESC ]), DCS (ESC P), SOS (ESC X),
+//   APC (ESC _) and PM (ESC ^) are dropped with their contents, up to and with BEL, ST (ESC \), CAN or SUB, however
 //   many feeds and quiet times they take: a string that the quiet time cuts goes on being
 //   dropped, so that its rest is never typed. Any other ESC ends the string and is
 //   decoded anew, as in a terminal's own parser, so the Esc key ends a string that a
 //   typed ESC ] began. After kLongestStringSequence bytes a string ends and what follows
 //   is decoded as usual, so that one that never ends cannot swallow the keyboard.
 //   ESC ], ESC _ and ESC ^ with nothing after them before the quiet time are the Esc key
-//   and that character. The 8-bit introducers (0x90, 0x98, 0x9D..0x9F) start nothing:
+//   and that character (ESC P and ESC X: Alt-P and Alt-X). The 8-bit introducers (0x90, 0x98, 0x9D..0x9F) start nothing:
 //   the input is UTF-8, where such a byte alone is a stray byte, dropped.
 #pragma once
 
@@ -67,8 +69,9 @@ void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<KeyEvent
 // its ST: the string goes on being dropped without a wait.
 bool hasPending(const KeyDecoder& decoder);
 
-// Nothing more arrived in time: a lone ESC becomes the Esc key (27), ESC O Alt-O, and
-// ESC [, ESC ], ESC _ and ESC ^ the Esc key and that character; the rest of an unfinished
+// Nothing more arrived in time: a lone ESC becomes the Esc key (27), ESC O, ESC P and
+// ESC X Alt-O, Alt-P and Alt-X, and ESC [, ESC ], ESC _ and ESC ^ the Esc key and that
+// character; the rest of an unfinished
 // sequence or UTF-8 character is dropped. A string sequence stays in force (an ESC
 // pending in it ends it and is the Esc key). Afterwards nothing is pending.
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys);

@@ -267,7 +267,7 @@ const Case kKeypad[] = {
 INSTANTIATE_TEST_SUITE_P(Keypad, KeyDecoderTable, testing::ValuesIn(kKeypad));
 
 // String sequences go whole, with what they hold, up to their end; each is followed by
-// k. DCS and SOS are no strings: ESC P and ESC X are Alt keys.
+// k. DCS and SOS count too when a byte follows their introducer at once.
 const Case kStrings[] = {
     {"OscEndedByBel", "\x1b]0;PWNED\x07k", {ch('k')}},
     {"OscEndedBySt", "\x1b]0;PWNED\x1b\\k", {ch('k')}},
@@ -284,8 +284,9 @@ const Case kStrings[] = {
     {"TwoInARow", "\x1b]0;a\x07\x1b]1;b\x1b\\k", {ch('k')}},
     {"AfterEscEsc", "\x1b\x1b]0;x\x07k", {ch(27), ch('k')}},
     {"OpenerInsideStartsAnother", "\x1b]0;\x1b]1;\x07k", {ch('k')}},
-    {"DcsIsAltPAndText", "\x1bPq#\x1b\\k", {ext(0x19), ch('q'), ch('#'), ch(27), ch('\\'), ch('k')}},
-    {"SosIsAltXAndText", "\x1bXhik", {ext(0x2D), ch('h'), ch('i'), ch('k')}},
+    {"Dcs", "\x1bPq#0;2;0;0;0#0~~@@vv\x1b\\k", {ch('k')}},
+    {"DcsRequest", "\x1bP$qm\x1b\\k", {ch('k')}},
+    {"Sos", "\x1bXhi\x07k", {ch('k')}},
     {"EightBitOscIsAStrayByte", "\x9d" "0;x\x07k", {ch('0'), ch(';'), ch('x'), ch(7), ch('k')}},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, KeyDecoderTable, testing::ValuesIn(kStrings));
@@ -296,6 +297,9 @@ const Case kIntroducersAlone[] = {
     {"Apc", "\x1b_", {ch(27), ch('_')}},
     {"Pm", "\x1b^", {ch(27), ch('^')}},
     {"AfterAKey", "1\x1b]", {ch('1'), ch(27), ch(']')}},
+    {"DcsIsAltP", "\x1bP", {ext(0x19)}},
+    {"SosIsAltX", "\x1bX", {ext(0x2D)}},
+    {"DcsIntroducerThenEnterIsAltPAndEnter", "\x1bP\r", {ext(0x19), ch(13)}},
 };
 INSTANTIATE_TEST_SUITE_P(IntroducersAlone, KeyDecoderTable, testing::ValuesIn(kIntroducersAlone));
 
@@ -406,6 +410,18 @@ TEST(KeyDecoderPending, FlushEndsAnOverlongSequence) {
   EXPECT_FALSE(hasPending(decoder));
   feedBytes(decoder, "2", keys);
   EXPECT_EQ(keys, Keys{ch('2')});
+}
+
+// ESC P waits for the quiet time: then it is Alt-P, and a key typed after it is that key.
+TEST(KeyDecoderPending, AltPIsAltPOnceTheQuietTimePasses) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1bP", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(hasPending(decoder));
+  flushPending(decoder, keys);
+  feedBytes(decoder, "1", keys);
+  EXPECT_EQ(keys, (Keys{ext(0x19), ch('1')}));
 }
 
 // A pasted string that the quiet time cuts, even twice, is dropped to its end: what
