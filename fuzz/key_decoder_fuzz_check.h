@@ -1,7 +1,8 @@
 // The fuzz checks of the key decoder. The first byte chooses where the rest is cut in
 // two; the decoding must not depend on the cut nor on feeding byte by byte, every key
-// must be a valid one, nothing may stay pending after the flush, and what is pending
-// between feeds stays small whatever the input.
+// must be a valid one, nothing may stay pending after the flush, what is pending
+// between feeds stays small whatever the input, and no input leaves the keyboard deaf
+// for longer than the longest string sequence.
 // The fuzz target and its corpus test both run these checks.
 #pragma once
 
@@ -45,6 +46,20 @@ inline bool isValidKey(const console::KeyEvent& key) {
   return false;
 }
 
+// After the input and the quiet time, x gives the key x; inside a string that the input
+// left open, at the latest after the longest string sequence's worth of stray bytes
+// (which outside a string are dropped too).
+inline bool hearsAgain(std::string_view bytes) {
+  console::KeyDecoder decoder;
+  Keys keys;
+  console::feedBytes(decoder, bytes, keys);
+  console::flushPending(decoder, keys);
+  keys.clear();
+  const std::size_t stray = decoder.inString ? console::kLongestStringSequence : 0;
+  console::feedBytes(decoder, std::string(stray, '\x80') + "x", keys);
+  return keys == Keys{console::characterKey('x')};
+}
+
 // An empty text when the decoder behaves on this input, else what went wrong.
 inline std::string keyDecoderFault(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};
@@ -66,6 +81,7 @@ inline std::string keyDecoderFault(const std::uint8_t* data, std::size_t size) {
   for (const console::KeyEvent& key : whole) {
     if (!isValidKey(key)) return "invalid key " + std::to_string(key.code);
   }
+  if (!hearsAgain(bytes)) return "the keyboard stays deaf after the input";
   return {};
 }
 

@@ -14,6 +14,9 @@ namespace console {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr char kBel = '\x07';
+constexpr char kCan = '\x18';
+constexpr char kSub = '\x1a';
 
 // The keys that terminals send as sequences, before any modifier.
 enum class Key : std::uint8_t {
@@ -82,6 +85,33 @@ constexpr SequenceKey kSequences[] = {
     {"\x1bOc", Key::right, ctrl}, {"\x1bOd", Key::left, ctrl},
 };
 
+// Sequences that stand for one key as they are: no modified or Alt forms are derived
+// from them.
+struct ExactSequence {
+  std::string_view bytes;
+  KeyEvent key;
+};
+
+constexpr ExactSequence kExactSequences[] = {
+    // st outside keypad-transmit mode, for these keys and the keypad's with NumLock off.
+    // Its other forms there (CSI 4 l, CSI L, CSI M, CSI 2 K, CSI K, CSI 2 J, CSI E: Insert,
+    // Delete, End and Home with Shift or Ctrl, the keypad's 5) have no PC scan code and are
+    // dropped, as the xterm forms of those keys are. CSI H is Home, as xterm sends it.
+    {"\x1b[4h", extendedKey(scan::insert)},
+    {"\x1b[P", extendedKey(scan::del)},
+    {"\x1b[J", extendedKey(scan::ctrlEnd)},
+    // The keypad in keypad-transmit mode: Enter, and the character keys that the PC
+    // keypad gives with NumLock on (with '=' and ',' where a keypad has them).
+    {"\x1bOM", characterKey(13)},
+    {"\x1bOp", characterKey('0')}, {"\x1bOq", characterKey('1')}, {"\x1bOr", characterKey('2')},
+    {"\x1bOs", characterKey('3')}, {"\x1bOt", characterKey('4')}, {"\x1bOu", characterKey('5')},
+    {"\x1bOv", characterKey('6')}, {"\x1bOw", characterKey('7')}, {"\x1bOx", characterKey('8')},
+    {"\x1bOy", characterKey('9')},
+    {"\x1bOj", characterKey('*')}, {"\x1bOk", characterKey('+')}, {"\x1bOl", characterKey(',')},
+    {"\x1bOm", characterKey('-')}, {"\x1bOn", characterKey('.')}, {"\x1bOo", characterKey('/')},
+    {"\x1bOX", characterKey('=')},
+};
+
 // xterm's modifier parameter (1 + Shift 1, Alt 2, Ctrl 4): CSI 1;5D, CSI 5;5~, SS3 5D.
 // Other combinations have no PC scan code; their sequences are dropped.
 struct ModifierForm {
@@ -148,6 +178,9 @@ std::vector<TableEntry> buildTable() {
     for (auto& [bytes, modifier] : modifiedForms(sequence.bytes)) {
       addEntry(table, std::move(bytes), sequence.key, modifier);
     }
+  }
+  for (const ExactSequence& sequence : kExactSequences) {
+    table.push_back({std::string(sequence.bytes), sequence.key});
   }
   std::sort(table.begin(), table.end());
   // Two terminals may send the same sequence (CSI 1;5A from both cursor forms); it
@@ -232,7 +265,7 @@ Extent sequenceExtent(std::string_view s) {
   }
 }
 
-enum class Outcome { key, needMore, drop, discard };
+enum class Outcome { key, needMore, drop, discard, string };
 struct Step {
   Outcome outcome;
   std::size_t length = 0;  // bytes consumed
@@ -282,11 +315,37 @@ Step doubleEscapeStep(std::string_view s, bool flushing) {
   return kNeedMore;
 }
 
+// OSC, APC and PM.
+bool startsString(char c) { return c == ']' || c == '_' || c == '^'; }
+
+// DCS (ESC P) and SOS (ESC X), whose introducers are also Alt-P and Alt-X.
+bool startsStringOrAltKey(char c) { return c == 'P' || c == 'X'; }
+
+// ESC and a string introducer: the string starts when a byte follows before the quiet
+// time; alone, they are the Esc key and that character.
+Step stringStartStep(std::string_view s, bool flushing) {
+  if (s.size() == 2) return flushing ? keyStep(1, kEscKey) : kNeedMore;
+  return {Outcome::string, 2};
+}
+
+// ESC P and ESC X: alone before the quiet time, Alt-P and Alt-X; a printable byte that
+// follows before it (as in a paste) starts the DCS or SOS string. A control byte (Enter
+// typed ahead after Alt-P) starts nothing: it is decoded on its own after the Alt key.
+Step stringOrAltStartStep(std::string_view s, bool flushing) {
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): P and X are letters of the Alt table.
+  const Step altKey = keyStep(2, extendedKey(*altScanCode(s[1])));
+  if (s.size() == 2) return flushing ? altKey : kNeedMore;
+  const auto next = static_cast<unsigned char>(s[2]);
+  return next >= 0x20 && next <= 0x7E ? Step{Outcome::string, 2} : altKey;
+}
+
 Step escapeStep(std::string_view s, bool flushing) {
   if (s.size() == 1) return flushing ? keyStep(1, kEscKey) : kNeedMore;
   const char next = s[1];
   if (next == kEsc) return doubleEscapeStep(s, flushing);
   if (next == '[' || next == 'O') return sequenceStep(s, flushing);
+  if (startsString(next)) return stringStartStep(s, flushing);
+  if (startsStringOrAltKey(next)) return stringOrAltStartStep(s, flushing);
   if (const auto alt = altScanCode(next)) return keyStep(2, extendedKey(*alt));
   return keyStep(1, kEscKey);
 }
@@ -347,6 +406,29 @@ std::size_t skipDiscarded(KeyDecoder& decoder, std::string_view s) {
   return i;
 }
 
+Step endString(KeyDecoder& decoder, std::size_t length) {
+  decoder.inString = false;
+  return dropStep(length);
+}
+
+// Inside a string sequence: its bytes are dropped up to BEL, CAN or SUB, which end it
+// and go with it, or up to an ESC, which ends it: ESC \ (ST) goes with it, any other ESC
+// is decoded anew. Past the longest string, bytes are decoded as usual again.
+Step stringStep(KeyDecoder& decoder, std::string_view s, bool flushing) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == kBel || c == kCan || c == kSub) return endString(decoder, i + 1);
+    if (c == kEsc) {
+      if (i + 1 < s.size()) return endString(decoder, s[i + 1] == '\\' ? i + 2 : i);
+      if (!flushing) return i == 0 ? kNeedMore : dropStep(i);  // ST's backslash may follow
+      return endString(decoder, i);
+    }
+    if (decoder.stringLength == kLongestStringSequence) return endString(decoder, i);
+    ++decoder.stringLength;
+  }
+  return dropStep(s.size());
+}
+
 void decodePending(KeyDecoder& decoder, bool flushing, std::vector<KeyEvent>& keys) {
   const std::string_view s = decoder.pending;
   std::size_t at = 0;
@@ -355,10 +437,15 @@ void decodePending(KeyDecoder& decoder, bool flushing, std::vector<KeyEvent>& ke
       at += skipDiscarded(decoder, s.substr(at));
       continue;
     }
-    const Step step = decodeStep(s.substr(at), flushing);
+    const Step step = decoder.inString ? stringStep(decoder, s.substr(at), flushing)
+                                       : decodeStep(s.substr(at), flushing);
     if (step.outcome == Outcome::needMore) break;
     if (step.outcome == Outcome::key) keys.push_back(step.key);
     if (step.outcome == Outcome::discard) decoder.discarding = true;
+    if (step.outcome == Outcome::string) {
+      decoder.inString = true;
+      decoder.stringLength = 0;
+    }
     at += step.length;
   }
   decoder.pending.erase(0, at);

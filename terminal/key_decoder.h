@@ -1,22 +1,45 @@
 // A pure decoder from terminal bytes to key events. Sequences are data: a table of
-// byte sequences (xterm, VT220, rxvt, Linux console) matched with three outcomes: a
+// byte sequences (xterm, VT220, rxvt, st, Linux console) matched with three outcomes: a
 // complete key, need more bytes, or no match (dropped whole).
 //
 // What the bytes become:
 // - 0x01..0x1F and 0x20..0x7E: the character key with that code (Ctrl-C is the
 //   character 3; a terminal has no break key apart from it); 0x7F: Backspace (8);
-//   0x00: Ctrl-2 (extended 0x03).
+//   0x00: Ctrl-2 (extended 0x03). 0x0A is Ctrl-J, which the line editor ignores, also
+//   from a terminal that sends it for the keypad's Enter outside keypad-transmit mode
+//   (alacritty): the two cannot be told apart, and Ctrl-J keeps the meaning the key table
+//   gives it; in keypad-transmit mode that Enter is SS3 M.
 // - UTF-8: a glyph (not a character key) with the code page 437 code of the character,
 //   so that pasted text never acts as a key (a glyph of the codes 1..31 is not that
 //   control key); dropped when it has none or when the UTF-8 is invalid (a stray byte
 //   0x80..0xFF is dropped alone).
 // - CSI and SS3 sequences: the extended key of their PC scan code; an unknown
 //   sequence, or a key combination without a scan code, is consumed to its final
-//   byte and dropped. ESC before a sequence adds Alt (rxvt).
-// - ESC and a letter, digit, minus or equals: that Alt key. ESC and anything else:
-//   the Esc key (27), then that byte decoded on its own.
+//   byte and dropped. ESC before a sequence adds Alt (rxvt). st, outside
+//   keypad-transmit mode: CSI 4 h Insert, CSI P Delete, CSI J Ctrl-End; its other
+//   forms there (Insert, Delete, Home and End with Shift or Ctrl) have no scan code and
+//   are dropped.
+// - The keypad in keypad-transmit mode: SS3 M is Enter (13); SS3 p..y, j, k, l, m, n, o
+//   and X are the character keys 0..9, *, +, comma, -, ., / and =, as the PC keypad
+//   gives its characters with NumLock on.
+// - ESC and a letter, digit, minus or equals: that Alt key. ESC P and ESC X are Alt-P
+//   and Alt-X when nothing follows them before the quiet time, or a control byte does; a
+//   printable byte that follows sooner (as in a paste) makes them the DCS and SOS
+//   strings below. ESC and anything
+//   else but a string introducer: the Esc key (27), then that byte decoded on its own.
+// - String sequences, as a paste brings them: OSC (ESC ]), DCS (ESC P), SOS (ESC X),
+//   APC (ESC _) and PM (ESC ^) are dropped with their contents, up to and with BEL, ST (ESC \), CAN or SUB, however
+//   many feeds and quiet times they take: a string that the quiet time cuts goes on being
+//   dropped, so that its rest is never typed. Any other ESC ends the string and is
+//   decoded anew, as in a terminal's own parser, so the Esc key ends a string that a
+//   typed ESC ] began. After kLongestStringSequence bytes a string ends and what follows
+//   is decoded as usual, so that one that never ends cannot swallow the keyboard.
+//   ESC ], ESC _ and ESC ^ with nothing after them before the quiet time are the Esc key
+//   and that character (ESC P and ESC X: Alt-P and Alt-X). The 8-bit introducers (0x90, 0x98, 0x9D..0x9F) start nothing:
+//   the input is UTF-8, where such a byte alone is a stray byte, dropped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +48,14 @@
 
 namespace console {
 
+// A string sequence's contents are skipped, not kept: this many bytes at most.
+constexpr std::size_t kLongestStringSequence = 4096;
+
 struct KeyDecoder {
   std::string pending;       // the start of a sequence that may still grow
   bool discarding = false;   // inside a sequence too long to be a key: skip to its end
+  bool inString = false;     // inside a string sequence: drop to its end
+  std::size_t stringLength = 0;  // bytes of that string dropped so far
 };
 
 // Feeds bytes; appends every complete key event to `keys`. Bytes of an unfinished
@@ -37,12 +65,15 @@ struct KeyDecoder {
 void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<KeyEvent>& keys);
 
 // True when bytes are pending (the caller waits about 50 ms for more, then calls
-// flushPending).
+// flushPending). Inside a string sequence nothing is pending but an ESC that may start
+// its ST: the string goes on being dropped without a wait.
 bool hasPending(const KeyDecoder& decoder);
 
-// Nothing more arrived in time: a lone ESC becomes the Esc key (27), ESC O Alt-O and
-// ESC [ the Esc key and '['; the rest of an unfinished sequence or UTF-8 character is
-// dropped. Afterwards nothing is pending.
+// Nothing more arrived in time: a lone ESC becomes the Esc key (27), ESC O, ESC P and
+// ESC X Alt-O, Alt-P and Alt-X, and ESC [, ESC ], ESC _ and ESC ^ the Esc key and that
+// character; the rest of an unfinished
+// sequence or UTF-8 character is dropped. A string sequence stays in force (an ESC
+// pending in it ends it and is the Esc key). Afterwards nothing is pending.
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys);
 
 }  // namespace console

@@ -219,7 +219,7 @@ const Case kDropped[] = {
     {"ModifyOtherKeys", "\x1b[27;5;13~k", {ch('k')}},
     {"DeviceAttributesReply", "\x1b[?1;2ck", {ch('k')}},
     {"BracketedPasteStart", "\x1b[200~k", {ch('k')}},
-    {"UnknownSs3", "\x1bOxk", {ch('k')}},
+    {"UnknownSs3", "\x1bOzk", {ch('k')}},
     {"Intermediate", "\x1b[1 qk", {ch('k')}},
     {"Overlong", "\x1b[" + std::string(40, '1') + "~k", {ch('k')}},
     {"OverlongAlt", "\x1b\x1b[" + std::string(40, ';') + "Ak", {ch('k')}},
@@ -227,6 +227,81 @@ const Case kDropped[] = {
     {"BrokenByEscape", "\x1b[12\x1b[Bk", {ext(kDown), ch('k')}},
 };
 INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderTable, testing::ValuesIn(kDropped));
+
+// st outside keypad-transmit mode. Its forms of these keys with Shift or Ctrl have no
+// scan code: each is followed by k, which shows that it went whole.
+const Case kSt[] = {
+    {"Insert", "\x1b[4h", {ext(kInsert)}},
+    {"Delete", "\x1b[P", {ext(kDelete)}},
+    {"CtrlEnd", "\x1b[J", {ext(kCtrlEnd)}},
+    {"HomeAsXterm", "\x1b[H", {ext(kHome)}},
+    {"EndAsVt220", "\x1b[4~", {ext(kEnd)}},
+    {"ShiftInsertDropped", "\x1b[4lk", {ch('k')}},
+    {"CtrlInsertDropped", "\x1b[Lk", {ch('k')}},
+    {"CtrlDeleteDropped", "\x1b[Mk", {ch('k')}},
+    {"ShiftDeleteDropped", "\x1b[2Kk", {ch('k')}},
+    {"ShiftEndDropped", "\x1b[Kk", {ch('k')}},
+    {"ShiftHomeDropped", "\x1b[2Jk", {ch('k')}},
+    {"KeypadBeginDropped", "\x1b[Ek", {ch('k')}},
+    {"AltInsertHasNoScanCode", "\x1b\x1b[4hk", {ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(St, KeyDecoderTable, testing::ValuesIn(kSt));
+
+// The keypad in keypad-transmit mode: the character keys that the PC keypad gives.
+const Case kKeypad[] = {
+    {"Enter", "\x1bOM", {ch(13)}},
+    {"Digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+     {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')}},
+    {"Multiply", "\x1bOj", {ch('*')}},
+    {"Add", "\x1bOk", {ch('+')}},
+    {"Separator", "\x1bOl", {ch(',')}},
+    {"Subtract", "\x1bOm", {ch('-')}},
+    {"Decimal", "\x1bOn", {ch('.')}},
+    {"Divide", "\x1bOo", {ch('/')}},
+    {"Equals", "\x1bOX", {ch('=')}},
+    {"ANumber", "\x1bOm\x1bOq\x1bOn\x1bOu\x1bOM", {ch('-'), ch('1'), ch('.'), ch('5'), ch(13)}},
+    {"AltDigitHasNoKey", "\x1b\x1bOqk", {ch('k')}},
+    {"ModifiedDigitHasNoKey", "\x1bO5qk", {ch('k')}},
+    {"AltEnterHasNoKey", "\x1b\x1bOMk", {ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(Keypad, KeyDecoderTable, testing::ValuesIn(kKeypad));
+
+// String sequences go whole, with what they hold, up to their end; each is followed by
+// k. DCS and SOS count too when a byte follows their introducer at once.
+const Case kStrings[] = {
+    {"OscEndedByBel", "\x1b]0;PWNED\x07k", {ch('k')}},
+    {"OscEndedBySt", "\x1b]0;PWNED\x1b\\k", {ch('k')}},
+    {"OscEmpty", "\x1b]\x07k", {ch('k')}},
+    {"OscWithUtf8", "\x1b]2;caf\xc3\xa9 \xe2\x82\xac\x07k", {ch('k')}},
+    {"OscWithControls", "\x1b]2;a\rb\tc\x03\x7f\x07k", {ch('k')}},
+    {"OscClipboard", "\x1b]52;c;MTIzDQo=\x07k", {ch('k')}},
+    {"Apc", "\x1b_Gf=24,s=1;AAAA\x1b\\k", {ch('k')}},
+    {"Pm", "\x1b^privacy\x07k", {ch('k')}},
+    {"CancelledByCan", "\x1b]0;x\x18k", {ch('k')}},
+    {"CancelledBySub", "\x1b]0;x\x1ak", {ch('k')}},
+    {"EndedByASequence", "\x1b]0;x\x1b[Ak", {ext(kUp), ch('k')}},
+    {"EndedByAnAltKey", "\x1b]0;x\x1bxk", {ext(0x2D), ch('k')}},
+    {"TwoInARow", "\x1b]0;a\x07\x1b]1;b\x1b\\k", {ch('k')}},
+    {"AfterEscEsc", "\x1b\x1b]0;x\x07k", {ch(27), ch('k')}},
+    {"OpenerInsideStartsAnother", "\x1b]0;\x1b]1;\x07k", {ch('k')}},
+    {"Dcs", "\x1bPq#0;2;0;0;0#0~~@@vv\x1b\\k", {ch('k')}},
+    {"DcsRequest", "\x1bP$qm\x1b\\k", {ch('k')}},
+    {"Sos", "\x1bXhi\x07k", {ch('k')}},
+    {"EightBitOscIsAStrayByte", "\x9d" "0;x\x07k", {ch('0'), ch(';'), ch('x'), ch(7), ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(Strings, KeyDecoderTable, testing::ValuesIn(kStrings));
+
+// A string introducer that nothing follows within the quiet time is what was typed.
+const Case kIntroducersAlone[] = {
+    {"Osc", "\x1b]", {ch(27), ch(']')}},
+    {"Apc", "\x1b_", {ch(27), ch('_')}},
+    {"Pm", "\x1b^", {ch(27), ch('^')}},
+    {"AfterAKey", "1\x1b]", {ch('1'), ch(27), ch(']')}},
+    {"DcsIsAltP", "\x1bP", {ext(0x19)}},
+    {"SosIsAltX", "\x1bX", {ext(0x2D)}},
+    {"DcsIntroducerThenEnterIsAltPAndEnter", "\x1bP\r", {ext(0x19), ch(13)}},
+};
+INSTANTIATE_TEST_SUITE_P(IntroducersAlone, KeyDecoderTable, testing::ValuesIn(kIntroducersAlone));
 
 // F1 to F12 with each modifier, in xterm's forms and the rxvt ones. The expected codes
 // come from the PC keyboard's ranges, not from a list.
@@ -274,6 +349,9 @@ TEST(KeyDecoderSplit, AnyCutOfAllCasesGivesTheSameKeys) {
   add(kLinuxConsole, "");
   add(kBytes, "");
   add(kDropped, "");
+  add(kSt, "");
+  add(kKeypad, "");
+  add(kStrings, "");
   // Some of these need the quiet time or the next byte to end them; a carriage return
   // ends each as the quiet time would and cannot be taken for an Alt key.
   add(kAlt, "\r");
@@ -332,6 +410,73 @@ TEST(KeyDecoderPending, FlushEndsAnOverlongSequence) {
   EXPECT_FALSE(hasPending(decoder));
   feedBytes(decoder, "2", keys);
   EXPECT_EQ(keys, Keys{ch('2')});
+}
+
+// ESC P waits for the quiet time: then it is Alt-P, and a key typed after it is that key.
+TEST(KeyDecoderPending, AltPIsAltPOnceTheQuietTimePasses) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1bP", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(hasPending(decoder));
+  flushPending(decoder, keys);
+  feedBytes(decoder, "1", keys);
+  EXPECT_EQ(keys, (Keys{ext(0x19), ch('1')}));
+}
+
+// A pasted string that the quiet time cuts, even twice, is dropped to its end: what
+// follows a quiet time inside it is never typed, and nothing waits meanwhile.
+TEST(KeyDecoderStrings, StringCutByQuietTimesIsDroppedToItsEnd) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "1\x1b]0;PW", keys);
+  flushPending(decoder, keys);
+  EXPECT_FALSE(hasPending(decoder));
+  feedBytes(decoder, "NED", keys);
+  flushPending(decoder, keys);
+  feedBytes(decoder, "!\x1b", keys);
+  EXPECT_TRUE(hasPending(decoder)) << "the ESC may begin ST";
+  feedBytes(decoder, "\\2", keys);
+  EXPECT_EQ(keys, (Keys{ch('1'), ch('2')}));
+  EXPECT_FALSE(hasPending(decoder));
+}
+
+// The Esc key ends a string that a typed ESC ] began, and is the Esc key.
+TEST(KeyDecoderStrings, EscKeyEndsAString) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1b]12", keys);
+  flushPending(decoder, keys);
+  feedBytes(decoder, "\r", keys);
+  EXPECT_TRUE(keys.empty());
+  feedBytes(decoder, "\x1b", keys);
+  flushPending(decoder, keys);
+  feedBytes(decoder, "3\r", keys);
+  EXPECT_EQ(keys, (Keys{ch(27), ch('3'), ch(13)}));
+}
+
+// A string that never ends swallows the longest string's worth of bytes, no more, and
+// keeps none of them.
+TEST(KeyDecoderStrings, UnendedStringEndsAtTheBound) {
+  const std::string opener = "\x1b]0;";
+  const std::size_t contentBefore = opener.size() - 2;
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, opener, keys);
+  for (std::size_t i = contentBefore; i < kLongestStringSequence; ++i) {
+    feedBytes(decoder, "a", keys);
+    ASSERT_LT(decoder.pending.size(), 2u);
+  }
+  EXPECT_TRUE(keys.empty());
+  feedBytes(decoder, "bc", keys);
+  EXPECT_EQ(keys, (Keys{ch('b'), ch('c')}));
+}
+
+TEST(KeyDecoderStrings, StringOfTheLongestLengthIsDroppedWhole) {
+  const std::string content(kLongestStringSequence, 'a');
+  EXPECT_EQ(decodeWhole("\x1b]" + content + "\x07k"), Keys{ch('k')});
+  EXPECT_EQ(decodeWhole("\x1b_" + content + "\x1b\\k"), Keys{ch('k')});
+  EXPECT_EQ(decodeWhole("\x1b^" + content + "xk"), (Keys{ch('x'), ch('k')}));
 }
 
 }  // namespace

@@ -209,8 +209,34 @@ TEST_F(TerminalSequences, OfEachTerminalFamily) {
       {"ESC and a digit is Alt", {"=1", "#1b35", "=2"}, "12", s + 2, 12, 1},
       {"ESC and minus is Alt", {"=1", "#1b2d", "=2"}, "12", s + 2, 12, 1},
       {"an unknown sequence is dropped whole", {"=1", "#1b5b39397e", "=2"}, "12", s + 2, 12, 0},
+      {"st CSI 4 h Insert", {"=15", "Home", "#1b5b3468", "=2"}, "215", s + 1, 215, 0, kBlockCursor},
+      {"st CSI P Delete", {"=123", "Home", "#1b5b50"}, "23", s, 23, 0},
+      {"st CSI J Ctrl-End", {"=1234", "Left", "Left", "#1b5b4a"}, "12", s + 2, 12, 0},
+      {"st CSI 2 K Shift-Delete has no key", {"=1", "#1b5b324b", "=2"}, "12", s + 2, 12, 0},
+      {"keypad SS3 k, q and u: +15", {"#1b4f6b", "#1b4f71", "#1b4f75"}, "+15", s + 3, 15, 0},
+      {"a pasted OSC is dropped whole", {"=1", "#1b5d303b50574e454407", "=2"}, "12", s + 2, 12, 0},
+      {"an OSC in two pieces", {"=1", "#1b5d303b5057", "#4e45441b5c", "=2"}, "12", s + 2, 12, 0},
+      {"a pasted APC is dropped whole", {"=1", "#1b5f47613d311b5c", "=2"}, "12", s + 2, 12, 0},
   };
   runKeyCases(cases, "tmux-256color");
+}
+
+// The keypad's Enter and digits in keypad-transmit mode end and type a line.
+TEST_F(TerminalSequences, KeypadEnterEndsALine) {
+  TerminalRun run(frameFileBytes(1, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendBytes("\x1bOq\x1bOM");
+  ASSERT_TRUE(tmux.waitForRow(21, kMenu2)) << tmux.dump();
+  tmux.sendText("v");
+  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  tmux.sendBytes("\x1bOr\x1bOp\x1bOM");
+  ASSERT_TRUE(tmux.waitForRow(15, labelled("       Volume : ", 20))) << tmux.dump();
+  EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), 20);
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
 }
 
 // Characters that take the line away from a number: a UTF-8 letter that code page 437
