@@ -221,7 +221,7 @@ class RedirectedLineTest : public ::testing::Test {
     EXPECT_EQ(pipe(fds), 0);
     EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fds[1]);
-    console.stdinRedirected = true;
+    console.source = InputSource::redirectedBytes;
     console.keyboard.inputFd = fds[0];
     std::string text = editLine(console);
     remaining.clear();
