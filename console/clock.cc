@@ -13,8 +13,8 @@ void advanceClock(Clock& clock, ClockDuration step) {
 }
 
 int sleepMilliseconds(const Clock& clock, std::optional<ClockTime> deadline) {
-  if (!deadline) return -1;
   if (clock.driven) return 0;
+  if (!deadline) return -1;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clockNow(clock));
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }

@@ -58,12 +58,15 @@ bool terminalKeyWaiting(Console& console) {
   return !console.keyboard.waiting.empty();
 }
 
-// Sleeps until the terminal has bytes or the pending bytes' quiet time is over.
+// Sleeps until the terminal has bytes or the pending bytes' quiet time is over. Only a
+// wait on the driven clock ends with neither: a test terminal on which nothing more
+// was typed.
 void awaitTerminal(Console& console) {
   const std::optional<ClockTime> quietAt = quietDeadline(console.keyboard);
   const int sleep = sleepMilliseconds(console.clock, quietAt);
-  const bool readable = waitReadable(console.terminal, console.screen, console.terminal.fd, sleep);
-  if (!readable && quietAt) reachDeadline(console.clock, *quietAt);
+  if (waitReadable(console.terminal, console.screen, console.terminal.fd, sleep)) return;
+  if (!quietAt) throw KeyScriptExhausted{};
+  reachDeadline(console.clock, *quietAt);
 }
 
 KeyEvent takeWaiting(KeyboardState& keyboard) {

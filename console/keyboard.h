@@ -4,6 +4,7 @@
 // sleeps in poll, and every time limit comes from the console's clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "console/console.h"
@@ -36,8 +37,9 @@ bool keyWaiting(Console& console);
 // Takes the next key; each caller decides what the end of the input means.
 // - Terminal keys: the keys in the order typed; a pending ESC becomes the Esc key after
 //   kEscapeQuietTime. Before a key is taken, the screen is synced; with Waiting::forKey
-//   the call sleeps until a key comes. A terminal that is gone (end of file, EIO) ends
-//   the program as SIGHUP does.
+//   the call sleeps until a key comes (on the driven clock, a wait with nothing typed
+//   throws KeyScriptExhausted). A terminal that is gone (end of file, EIO) ends the
+//   program as SIGHUP does.
 // - Key script: keyboard.waiting (keys typed ahead), then keyboard.script (keys typed
 //   later). With Waiting::forKey and no key left it throws KeyScriptExhausted.
 // - Redirected bytes: redirected output is flushed, and one byte is read alone, so that

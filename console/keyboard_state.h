@@ -20,7 +20,8 @@ struct KeyboardState {
   ClockTime lastBytesAt{};
 };
 
-// A headless console ran out of scripted keys while the program waited for one.
+// A headless console ran out of keys while the program waited for one: its script is
+// empty, or nothing more was typed on its test terminal (a wait on the driven clock).
 struct KeyScriptExhausted {};
 
 }  // namespace console
