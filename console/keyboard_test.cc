@@ -67,7 +67,7 @@ struct TypingPty {
   }
 };
 
-using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 
 // A headless console whose keys come from a terminal (the slave side of a pty), on the
 // driven clock.
@@ -195,10 +195,10 @@ TEST(TerminalKeyboard, EscQuietTimeIsFiftyMilliseconds) {
     std::string after;
     std::vector<KeyEvent> keys;
   } cases[] = {
-      {"a sequence 49 ms on", 49ms, false, "[A", {extendedKey(scan::up)}},
-      {"a letter 49 ms on", 49ms, false, "x", {extendedKey(scan::altZ + 1)}},
-      {"nothing for 50 ms", 50ms, true, "", {characterKey(27)}},
-      {"a letter after 50 ms", 50ms, true, "x", {characterKey(27), characterKey('x')}},
+      {"a sequence 49 ms on", milliseconds(49), false, "[A", {extendedKey(scan::up)}},
+      {"a letter 49 ms on", milliseconds(49), false, "x", {extendedKey(scan::altZ + 1)}},
+      {"nothing for 50 ms", milliseconds(50), true, "", {characterKey(27)}},
+      {"a letter after 50 ms", milliseconds(50), true, "x", {characterKey(27), characterKey('x')}},
   };
   for (const auto& c : cases) {
     TypingPty pty;
@@ -218,13 +218,13 @@ TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
   Console waiting = consoleOn(pty.slave);
   pty.type("\x1b");
   EXPECT_EQ(next(waiting), characterKey(27));
-  EXPECT_EQ(sinceStart(waiting), 50ms) << "taking the key";
+  EXPECT_EQ(sinceStart(waiting), milliseconds(50)) << "taking the key";
 
   Console polling = consoleOn(pty.slave);
   pty.type("\x1b");
   EXPECT_FALSE(keyWaiting(polling));
   waitForKeyboard(polling);
-  EXPECT_EQ(sinceStart(polling), 50ms) << "the sleep between empty polls";
+  EXPECT_EQ(sinceStart(polling), milliseconds(50)) << "the sleep between empty polls";
   EXPECT_EQ(keysWaiting(polling), std::vector<KeyEvent>{characterKey(27)});
 }
 
@@ -233,7 +233,7 @@ TEST(TerminalKeyboard, EscFollowedByALetterIsTheAltKey) {
   Console console = consoleOn(pty.slave);
   pty.type("\x1bx");
   EXPECT_EQ(next(console), extendedKey(0x2D));
-  EXPECT_EQ(sinceStart(console), 0ms) << "a whole key needs no wait";
+  EXPECT_EQ(sinceStart(console), milliseconds(0)) << "a whole key needs no wait";
 }
 
 TEST(TerminalKeyboard, DiscardDropsDecodedKeysPendingBytesAndUnreadInput) {
@@ -287,7 +287,7 @@ TEST(TerminalKeyboard, AKeyPressArrivingInPartsIsAwaitedWhole) {
   pty.type("\xb8");
   waitForKeyPress(console);
   EXPECT_FALSE(hasPending(console.keyboard.decoder));
-  EXPECT_EQ(sinceStart(console), 0ms) << "the second part completed the press";
+  EXPECT_EQ(sinceStart(console), milliseconds(0)) << "the second part completed the press";
 }
 
 TEST(TerminalKeyboard, HangupEndsTheProgramAsSighup) {

@@ -13,7 +13,7 @@
 namespace editor {
 namespace {
 
-using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 using testing_support::FlowSession;
 using testing_support::frameFileBytes;
 
@@ -40,7 +40,7 @@ TEST(ReportKeyWait, ThePausePrecedingTheKeyLastsHalfASecond) {
     session.type(c.keys);
     EXPECT_EQ(session.run().kind, c.end) << c.name;
     EXPECT_EQ(testing_support::maskAddresses(session.output()), c.output) << c.name;
-    EXPECT_EQ(clockTime(session.program().console), 500ms) << c.name;
+    EXPECT_EQ(clockTime(session.program().console), milliseconds(500)) << c.name;
     EXPECT_TRUE(session.program().console.keyboard.script.empty()) << c.name << ": one key ends it";
   }
 }
@@ -50,7 +50,7 @@ TEST(ReportKeyWait, NoPauseAndNoKeyWaitWithRedirectedOutput) {
   session.program().console.target = console::OutputTarget::redirectedBytes;
   session.type(".5\r ");
   EXPECT_EQ(session.run().kind, ends::EndKind::runTimeError);
-  EXPECT_EQ(clockTime(session.program().console), 0ms);
+  EXPECT_EQ(clockTime(session.program().console), milliseconds(0));
   EXPECT_EQ(session.program().console.keyboard.script.size(), 1u) << "no key was awaited";
 }
 
