@@ -24,14 +24,16 @@ struct RedirectedOutput {
   int column = 1;  // column count of the output, for the fit rule
 };
 
-// Where the keys come from. Only the keyboard reads it (keyboard.h).
+// Where the keys come from. Read only by the keyboard (keyboard.cc) and by
+// standardStreamsOnConsole.
 enum class InputSource : std::uint8_t {
   terminalKeys,     // the console terminal's keys, decoded
   keyScript,        // a headless console: the keys of keyboard.script (tests)
   redirectedBytes,  // standard input is redirected: each byte stands for a key
 };
 
-// Where printed text goes. Only the screen output reads it (screen.cc, flushOutput).
+// Where printed text goes. Read only by the screen output (screen.cc), flushOutput and
+// standardStreamsOnConsole.
 enum class OutputTarget : std::uint8_t {
   screen,           // the screen model, drawn on the terminal when there is one
   redirectedBytes,  // standard output is redirected: the printed codes as bytes
