@@ -10,34 +10,49 @@ void consoleStart(Console& console) {
   openTerminal(console.terminal, width, height);
   // The cursor starts at row 1, column 1: the first screen operation is always a clear.
   console.screen = makeScreenState(width, height);
-  console.stdinRedirected = isRedirected(console.terminal, 0);
-  console.stdoutRedirected = isRedirected(console.terminal, 1);
+  // The one choice of where keys come from and where printed text goes. A headless
+  // program counts both streams as redirected.
+  console.source = isRedirected(console.terminal, 0) ? InputSource::redirectedBytes
+                                                     : InputSource::terminalKeys;
+  console.target = isRedirected(console.terminal, 1) ? OutputTarget::redirectedBytes
+                                                     : OutputTarget::screen;
+  console.clock = Clock{};
   console.keyboard.inputFd = 0;
   console.output.fd = 1;
 }
 
-void consoleEnd(Console& console, bool keepTerminalCursor) {
+bool standardStreamsOnConsole(const Console& console) {
+  return console.source != InputSource::redirectedBytes &&
+         console.target == OutputTarget::screen;
+}
+
+void consoleEnd(Console& console) {
   flushOutput(console);
-  closeTerminal(console.terminal, console.screen, console.screen.touched, keepTerminalCursor);
+  // A held terminal draws nothing more, so its cursor stays after the plain bytes.
+  closeTerminal(console.terminal, console.screen, console.screen.touched, false);
 }
 
 Console makeHeadlessConsole(int width, int height) {
   Console console;
   console.screen = makeScreenState(width, height);
+  console.source = InputSource::keyScript;
+  console.target = OutputTarget::screen;
+  console.clock = drivenClock();
   return console;
 }
 
 bool flushOutput(Console& console) {
   RedirectedOutput& output = console.output;
   if (output.buffer.empty()) return true;
-  // On the terminal, the text goes where it can be read (placePlainText). A closed or
-  // broken output loses its text but never stops the program.
-  if (!console.stdoutRedirected) placePlainText(console.terminal, console.screen, output.buffer);
+  // Standard output is the terminal: the text goes where it can be read
+  // (placePlainText), and then stands there outside the model, so that a later redraw
+  // (after a resize) must not erase it. A closed or broken output loses its text but
+  // never stops the program.
+  const bool onTerminal = console.target == OutputTarget::screen;
+  if (onTerminal) placePlainText(console.terminal, console.screen, output.buffer);
   const bool written = output.fd >= 0 && writeFully(output.fd, output.buffer);
   output.buffer.clear();
-  // Standard output is the terminal: what was written stands there outside the model,
-  // and a later redraw (after a resize) must not erase it.
-  if (!console.stdoutRedirected) holdTerminal(console.terminal);
+  if (onTerminal) holdTerminal(console.terminal);
   return written;
 }
 
@@ -51,9 +66,11 @@ bool writePlain(Console& console, std::string_view bytes) {
   return flushOutput(console);
 }
 
-void pauseOnTerminal(Console& console, int milliseconds) {
-  if (console.terminal.fd < 0) return;
-  sleepHandlingSignals(console.terminal, console.screen, milliseconds);
+void pauseOnTerminal(Console& console, ClockDuration length) {
+  const ClockTime deadline = clockNow(console.clock) + length;
+  sleepHandlingSignals(console.terminal, console.screen,
+                       sleepMilliseconds(console.clock, deadline));
+  reachDeadline(console.clock, deadline);
 }
 
 std::optional<unsigned long> consoleDevice(const Console& console) {

@@ -1,12 +1,14 @@
-// The console: the screen model, the terminal that shows it, the keyboard, and the
-// two redirection flags of standard input and output. One Console is owned by the
-// program object and passed by reference; tests make a headless one.
+// The console: the screen model, the terminal that shows it, the keyboard, the clock,
+// and where input comes from and output goes, both chosen once at start. One Console is
+// owned by the program object and passed by reference; tests make a headless one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/clock.h"
 #include "console/keyboard_state.h"
 #include "terminal/screen_state.h"
 #include "terminal/terminal.h"
@@ -22,29 +24,52 @@ struct RedirectedOutput {
   int column = 1;  // column count of the output, for the fit rule
 };
 
+// Where the keys come from. Read only by the keyboard (keyboard.cc) and by
+// standardStreamsOnConsole.
+enum class InputSource : std::uint8_t {
+  terminalKeys,     // the console terminal's keys, decoded
+  keyScript,        // a headless console: the keys of keyboard.script (tests)
+  redirectedBytes,  // standard input is redirected: each byte stands for a key
+};
+
+// Where printed text goes. Read only by the screen output (screen.cc), flushOutput and
+// standardStreamsOnConsole.
+enum class OutputTarget : std::uint8_t {
+  screen,           // the screen model, drawn on the terminal when there is one
+  redirectedBytes,  // standard output is redirected: the printed codes as bytes
+};
+
 struct Console {
   ScreenState screen;
   Terminal terminal;
   KeyboardState keyboard;
   RedirectedOutput output;
-  bool stdinRedirected = false;
-  bool stdoutRedirected = false;
+  InputSource source = InputSource::keyScript;
+  OutputTarget target = OutputTarget::screen;
+  Clock clock = drivenClock();
 };
 
 // Start of the program: opens the console terminal (/dev/tty, else the one terminal of
-// standard input and output) if there is one, takes W x H by the size rule, fixes both
-// redirection flags, saves the terminal settings and switches them to raw mode (no
-// break checking). Nothing on the screen changes.
+// standard input and output) if there is one, takes W x H by the size rule, chooses
+// the input source and the output target by the redirection of standard input and
+// output, takes the real clock, saves the terminal settings and switches them to raw
+// mode (no break checking). Nothing on the screen changes.
 void consoleStart(Console& console);
 
-// Every end: flushes redirected output; if any screen operation ran, draws the last
-// differences and shows the cursor at the model's cursor (unless `keepTerminalCursor`,
-// for an end whose report was written to the terminal after the screen), in the default
-// shape; restores the terminal settings exactly as they were at start.
-void consoleEnd(Console& console, bool keepTerminalCursor = false);
+// Neither standard input nor standard output is redirected (the fatal report then
+// awaits a key). A headless test console counts as on the console.
+bool standardStreamsOnConsole(const Console& console);
 
-// A console with no terminal: the screen model works in memory, nothing is drawn and
-// keys come only from keyboard.script. Neither stream is redirected.
+// Every end: flushes redirected output; if any screen operation ran, draws the last
+// differences and shows the cursor at the model's cursor in the default shape, unless
+// plain bytes (a report) were written to the terminal after the screen: the terminal is
+// then held, and its cursor stays after them. Restores the terminal settings exactly as
+// they were at start.
+void consoleEnd(Console& console);
+
+// A console with no terminal: the screen model works in memory, nothing is drawn, keys
+// come only from keyboard.script and the clock is of the driven form. Neither stream is
+// redirected.
 Console makeHeadlessConsole(int width = 80, int height = 25);
 
 // Writes the redirected-output buffer to its descriptor. When standard output is the
@@ -64,9 +89,10 @@ void writeStandardError(const Console& console, std::string_view bytes);
 // standard output did not take them.
 bool writePlain(Console& console, std::string_view bytes);
 
-// Pauses `milliseconds` while the terminal shows what was written last, handling signals
-// meanwhile as every wait does; headless, returns at once (there is nothing to show).
-void pauseOnTerminal(Console& console, int milliseconds);
+// Pauses for `length` on the console's clock while the terminal shows what was written
+// last, handling signals meanwhile as every wait does. The driven clock is moved on by
+// `length` at once.
+void pauseOnTerminal(Console& console, ClockDuration length);
 
 // The device number of the console's terminal, none when headless: the frame file may
 // not be that terminal.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/keyboard.h"  // waitForKeyboard, the sleep between empty polls
 
 namespace console {
 
@@ -15,15 +16,6 @@ namespace console {
 // it reads one byte and never returns the empty text; at the input's end it ends the
 // program normally (ends::endProgram).
 std::string pollKey(Console& console);
-
-// Sleeps until a key may be waiting (the command-key loop calls it between empty polls,
-// so an idle editor uses no CPU). A headless console with no scripted key left throws
-// KeyScriptExhausted.
-void waitForKeyboard(Console& console);
-
-// Waits for one key and takes it, without echo and without redrawing the screen (the
-// key that ends the fatal error report, written after the screen).
-void waitForAnyKey(Console& console);
 
 std::string toLowerCase(std::string_view text);
 

@@ -51,7 +51,7 @@ TEST(PollKey, RedirectedInputGivesOneByteEachTimeThenEndsTheProgram) {
   ASSERT_EQ(write(fds[1], "q\0", 2), 2);
   close(fds[1]);
   Console console = makeHeadlessConsole();
-  console.stdinRedirected = true;
+  console.source = InputSource::redirectedBytes;
   console.keyboard.inputFd = fds[0];
   EXPECT_EQ(pollKey(console), "q");
   EXPECT_EQ(pollKey(console), "\0"s);

@@ -1,28 +1,63 @@
-// The keyboard: key events from the console terminal (raw mode, decoded), from a
-// headless test's script, and bytes from redirected standard input. Waiting never
-// spins: it sleeps in poll.
+// The keyboard: the one reader of the console's input source (console.h), which is
+// the console terminal's keys (raw mode, decoded), a headless test's key script, or
+// redirected standard input, where each byte stands for a key. Waiting never spins: it
+// sleeps in poll, and every time limit comes from the console's clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <optional>
 
 #include "console/console.h"
 #include "terminal/key_event.h"
 
 namespace console {
 
-// Whether a key is waiting, answered without waiting.
+// A lone ESC (or the start of a sequence) is taken as typed when nothing follows
+// within this quiet time: a terminal sends a whole sequence in one go.
+inline constexpr auto kEscapeQuietTime = std::chrono::milliseconds(50);
+
+// What takeKey found.
+enum class Taken : std::uint8_t {
+  key,         // a key, in TakenKey::key
+  nothingYet,  // no key is waiting (only when takeKey was not to wait)
+  end,         // redirected standard input is at its end, or cannot be read
+};
+
+struct TakenKey {
+  Taken taken = Taken::nothingYet;
+  KeyEvent key{};
+};
+
+enum class Waiting : std::uint8_t { no, forKey };
+
+// Whether a key is waiting, answered without waiting. Redirected standard input always
+// has one: its next byte, or its end, is there to be taken.
 bool keyWaiting(Console& console);
 
-// Takes the next key, waiting for one (the screen is synced first). A headless console
-// takes it from keyboard.script and throws KeyScriptExhausted when that is empty. A
-// terminal that is gone (end of file, EIO) ends the program as SIGHUP does; so does
-// keyWaiting.
-KeyEvent nextKey(Console& console);
+// Takes the next key; each caller decides what the end of the input means.
+// - Terminal keys: the keys in the order typed; a pending ESC becomes the Esc key after
+//   kEscapeQuietTime. Before a key is taken, the screen is synced; with Waiting::forKey
+//   the call sleeps until a key comes (on the driven clock, a wait with nothing typed
+//   throws KeyScriptExhausted). A terminal that is gone (end of file, EIO) ends the
+//   program as SIGHUP does.
+// - Key script: keyboard.waiting (keys typed ahead), then keyboard.script (keys typed
+//   later). With Waiting::forKey and no key left it throws KeyScriptExhausted.
+// - Redirected bytes: redirected output is flushed, and one byte is read alone, so that
+//   the rest stays in the stream; it is the character key of its code (a byte 0 gives
+//   the character key 0, which no keyboard delivers). A stream always answers, so this
+//   waits for the byte even with Waiting::no. Before a real wait the screen is synced.
+TakenKey takeKey(Console& console, Waiting waiting);
 
-// One byte of redirected standard input, read alone so that the rest stays in the
-// stream; nullopt at its end or on a read error. Redirected output is flushed first.
-std::optional<std::uint8_t> readInputByte(Console& console);
+// Sleeps until a key may be waiting (the command-key loop calls it between empty polls,
+// so an idle editor uses no CPU); the screen is synced first. A headless console with
+// no scripted key left throws KeyScriptExhausted; redirected input returns at once.
+void waitForKeyboard(Console& console);
+
+// Waits for one press of any key and takes it, without syncing the screen: on the
+// terminal every complete sequence the terminal sends counts, known or not, and every
+// character, with or without a code page 437 code. The end of redirected input ends the
+// wait too; a headless console takes one scripted key (KeyScriptExhausted when none).
+void waitForKeyPress(Console& console);
 
 // Drops every key typed ahead: decoded keys, the decoder's pending bytes and what the
 // terminal holds unread. A headless console keeps its script, which stands for keys

@@ -2,9 +2,9 @@
 // headless test scripts.
 #pragma once
 
-#include <chrono>
 #include <deque>
 
+#include "console/clock.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_event.h"
 
@@ -12,15 +12,16 @@ namespace console {
 
 struct KeyboardState {
   KeyDecoder decoder;
-  std::deque<KeyEvent> waiting;  // decoded keys not yet taken
-  std::deque<KeyEvent> script;   // headless console: the keys to deliver, in order
+  std::deque<KeyEvent> waiting;  // keys typed ahead, not yet taken (decoded ones)
+  std::deque<KeyEvent> script;   // headless console: the keys typed later, in order
   int inputFd = 0;               // standard input, read byte by byte when redirected
-  // When the terminal last sent bytes: a pending ESC is the Esc key only after a
-  // short quiet time.
-  std::chrono::steady_clock::time_point lastBytesAt{};
+  // When the terminal last sent bytes, by the console's clock: a pending ESC is the Esc
+  // key only after a short quiet time.
+  ClockTime lastBytesAt{};
 };
 
-// A headless console ran out of scripted keys while the program waited for one.
+// A headless console ran out of keys while the program waited for one: its script is
+// empty, or nothing more was typed on its test terminal (a wait on the driven clock).
 struct KeyScriptExhausted {};
 
 }  // namespace console

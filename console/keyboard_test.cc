@@ -7,8 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "ends/program_end.h"
 
@@ -65,84 +67,112 @@ struct TypingPty {
   }
 };
 
+using std::chrono::milliseconds;
+
+// A headless console whose keys come from a terminal (the slave side of a pty), on the
+// driven clock.
 Console consoleOn(int terminalFd) {
   Console console = makeHeadlessConsole();
   console.terminal.fd = terminalFd;
+  console.source = InputSource::terminalKeys;
   return console;
 }
 
-TEST(ReadInputByte, TakesOneByteAndLeavesTheRestInTheStream) {
-  Pipe input;
-  input.write(std::string("A\0BC", 4));
+// A headless console whose standard input is redirected to `inputFd`.
+Console redirectedFrom(int inputFd) {
   Console console = makeHeadlessConsole();
-  console.keyboard.inputFd = input.reader();
-  EXPECT_EQ(readInputByte(console), 'A');
-  EXPECT_EQ(readInputByte(console), 0);  // a byte 0 is a byte like any other
-  EXPECT_EQ(input.readByte(), 'B');      // still there for the next reader
-  EXPECT_EQ(readInputByte(console), 'C');
+  console.source = InputSource::redirectedBytes;
+  console.keyboard.inputFd = inputFd;
+  return console;
 }
 
-TEST(ReadInputByte, EndOfInputGivesNothing) {
+KeyEvent next(Console& console) {
+  const TakenKey taken = takeKey(console, Waiting::forKey);
+  EXPECT_EQ(taken.taken, Taken::key);
+  return taken.key;
+}
+
+// Every key waiting now, taken without waiting.
+std::vector<KeyEvent> keysWaiting(Console& console) {
+  std::vector<KeyEvent> keys;
+  while (keyWaiting(console)) keys.push_back(next(console));
+  return keys;
+}
+
+ClockDuration sinceStart(const Console& console) { return clockNow(console.clock) - ClockTime{}; }
+
+TEST(RedirectedInput, TakesOneByteAndLeavesTheRestInTheStream) {
+  Pipe input;
+  input.write(std::string("A\0BC", 4));
+  Console console = redirectedFrom(input.reader());
+  EXPECT_TRUE(keyWaiting(console)) << "a stream always has its next byte or its end";
+  EXPECT_EQ(next(console), characterKey('A'));
+  EXPECT_EQ(takeKey(console, Waiting::no).key, characterKey(0)) << "a byte 0 is a byte like any other";
+  EXPECT_EQ(input.readByte(), 'B');  // still there for the next reader
+  EXPECT_EQ(next(console), characterKey('C'));
+}
+
+TEST(RedirectedInput, EndOfInputIsTheEnd) {
   Pipe input;
   input.write("z");
   input.closeWriter();
-  Console console = makeHeadlessConsole();
-  console.keyboard.inputFd = input.reader();
-  EXPECT_EQ(readInputByte(console), 'z');
-  EXPECT_EQ(readInputByte(console), std::nullopt);
-  EXPECT_EQ(readInputByte(console), std::nullopt);
+  Console console = redirectedFrom(input.reader());
+  EXPECT_EQ(next(console), characterKey('z'));
+  EXPECT_EQ(takeKey(console, Waiting::forKey).taken, Taken::end);
+  EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::end);
 }
 
-TEST(ReadInputByte, ReadErrorCountsAsEndOfInput) {
+TEST(RedirectedInput, ReadErrorCountsAsTheEnd) {
   const int directory = ::open("/", O_RDONLY | O_DIRECTORY);  // readable, but read fails
   ASSERT_GE(directory, 0);
-  Console console = makeHeadlessConsole();
-  console.keyboard.inputFd = directory;
-  EXPECT_EQ(readInputByte(console), std::nullopt);
+  Console console = redirectedFrom(directory);
+  EXPECT_EQ(takeKey(console, Waiting::forKey).taken, Taken::end);
   ::close(directory);
 }
 
-TEST(ReadInputByte, FlushesRedirectedOutputBeforeWaiting) {
+TEST(RedirectedInput, FlushesRedirectedOutputBeforeWaiting) {
   Pipe input, output;
   input.write("1");
-  Console console = makeHeadlessConsole();
-  console.keyboard.inputFd = input.reader();
-  console.stdoutRedirected = true;
+  Console console = redirectedFrom(input.reader());
+  console.target = OutputTarget::redirectedBytes;
   console.output.fd = output.fds[1];
   console.output.buffer = "?";
-  EXPECT_EQ(readInputByte(console), '1');
+  EXPECT_EQ(next(console), characterKey('1'));
   EXPECT_TRUE(console.output.buffer.empty());
   EXPECT_EQ(output.readByte(), '?');
 }
 
-TEST(HeadlessKeyboard, DeliversTheScriptInOrderThenThrows) {
+TEST(HeadlessKeyboard, DeliversKeysTypedAheadThenTheScriptInOrderThenThrows) {
   Console console = makeHeadlessConsole();
-  console.keyboard.script = {characterKey('q'), extendedKey(0x48)};
+  console.keyboard.waiting = {characterKey('a')};
+  console.keyboard.script = {characterKey('q'), extendedKey(scan::up)};
   EXPECT_TRUE(keyWaiting(console));
-  EXPECT_EQ(nextKey(console), characterKey('q'));
-  EXPECT_EQ(nextKey(console), extendedKey(0x48));
+  EXPECT_EQ(next(console), characterKey('a'));
+  EXPECT_EQ(next(console), characterKey('q'));
+  EXPECT_EQ(next(console), extendedKey(scan::up));
   EXPECT_FALSE(keyWaiting(console));
-  EXPECT_THROW(nextKey(console), KeyScriptExhausted);
+  EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
+  EXPECT_THROW(takeKey(console, Waiting::forKey), KeyScriptExhausted);
+  EXPECT_THROW(waitForKeyboard(console), KeyScriptExhausted);
 }
 
 TEST(HeadlessKeyboard, DiscardingTypeAheadKeepsTheScript) {
   Console console = makeHeadlessConsole();
+  console.keyboard.waiting = {characterKey('w')};
   console.keyboard.script = {characterKey('x')};
   discardTypeAhead(console);
-  EXPECT_EQ(nextKey(console), characterKey('x'));
+  EXPECT_EQ(next(console), characterKey('x'));
+  EXPECT_FALSE(keyWaiting(console));
 }
 
 TEST(TerminalKeyboard, DecodesWhatWasTyped) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   EXPECT_FALSE(keyWaiting(console));
+  EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
   pty.type("a\x1b[A\x7f\xc3\xa9");
-  EXPECT_TRUE(keyWaiting(console));
-  EXPECT_EQ(nextKey(console), characterKey('a'));
-  EXPECT_EQ(nextKey(console), extendedKey(0x48));
-  EXPECT_EQ(nextKey(console), characterKey(8));
-  EXPECT_EQ(nextKey(console), glyphKey(0x82));
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_EQ(keysWaiting(console), (std::vector<KeyEvent>{characterKey('a'), extendedKey(scan::up),
+                                                         characterKey(8), glyphKey(0x82)}));
 }
 
 TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
@@ -151,23 +181,59 @@ TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
   pty.type("\x1b[");
   EXPECT_FALSE(keyWaiting(console));  // taken in, but not yet a key
   pty.type("B");
-  EXPECT_EQ(nextKey(console), extendedKey(0x50));
+  EXPECT_EQ(next(console), extendedKey(scan::down));
   EXPECT_FALSE(keyWaiting(console));
 }
 
-TEST(TerminalKeyboard, LoneEscIsTheEscKeyOnceNothingFollows) {
+// The Esc rule on the driven clock: what follows an ESC within 50 ms belongs to it;
+// once the keyboard has seen 50 ms of quiet, the ESC is the Esc key.
+TEST(TerminalKeyboard, EscQuietTimeIsFiftyMilliseconds) {
+  const struct {
+    const char* name;
+    ClockDuration quiet;
+    bool escTaken;  // the ESC is a key of its own by the end of the quiet time
+    std::string after;
+    std::vector<KeyEvent> keys;
+  } cases[] = {
+      {"a sequence 49 ms on", milliseconds(49), false, "[A", {extendedKey(scan::up)}},
+      {"a letter 49 ms on", milliseconds(49), false, "x", {extendedKey(scan::altZ + 1)}},
+      {"nothing for 50 ms", milliseconds(50), true, "", {characterKey(27)}},
+      {"a letter after 50 ms", milliseconds(50), true, "x", {characterKey(27), characterKey('x')}},
+  };
+  for (const auto& c : cases) {
+    TypingPty pty;
+    Console console = consoleOn(pty.slave);
+    pty.type("\x1b");
+    EXPECT_FALSE(keyWaiting(console)) << c.name << ": the ESC may still grow";
+    advanceClock(console.clock, c.quiet);
+    EXPECT_EQ(keyWaiting(console), c.escTaken) << c.name;
+    if (!c.after.empty()) pty.type(c.after);
+    EXPECT_EQ(keysWaiting(console), c.keys) << c.name;
+  }
+}
+
+// A wait with an ESC pending lasts exactly the quiet time, then the ESC is the Esc key.
+TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
   TypingPty pty;
-  Console console = consoleOn(pty.slave);
+  Console waiting = consoleOn(pty.slave);
   pty.type("\x1b");
-  EXPECT_EQ(nextKey(console), characterKey(27));
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_EQ(next(waiting), characterKey(27));
+  EXPECT_EQ(sinceStart(waiting), milliseconds(50)) << "taking the key";
+
+  Console polling = consoleOn(pty.slave);
+  pty.type("\x1b");
+  EXPECT_FALSE(keyWaiting(polling));
+  waitForKeyboard(polling);
+  EXPECT_EQ(sinceStart(polling), milliseconds(50)) << "the sleep between empty polls";
+  EXPECT_EQ(keysWaiting(polling), std::vector<KeyEvent>{characterKey(27)});
 }
 
 TEST(TerminalKeyboard, EscFollowedByALetterIsTheAltKey) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   pty.type("\x1bx");
-  EXPECT_EQ(nextKey(console), extendedKey(0x2D));
+  EXPECT_EQ(next(console), extendedKey(0x2D));
+  EXPECT_EQ(sinceStart(console), milliseconds(0)) << "a whole key needs no wait";
 }
 
 TEST(TerminalKeyboard, DiscardDropsDecodedKeysPendingBytesAndUnreadInput) {
@@ -179,7 +245,49 @@ TEST(TerminalKeyboard, DiscardDropsDecodedKeysPendingBytesAndUnreadInput) {
   discardTypeAhead(console);
   EXPECT_FALSE(keyWaiting(console));
   pty.type("q");
-  EXPECT_EQ(nextKey(console), characterKey('q'));  // not Alt-Q: the ESC went too
+  EXPECT_EQ(next(console), characterKey('q'));  // not Alt-Q: the ESC went too
+}
+
+// The key that ends the fatal report: every press the terminal reports ends the wait,
+// also one that gives no key of the system, and it is taken whole. What was typed after
+// the press stays for later.
+TEST(TerminalKeyboard, AnyKeyPressEndsTheKeyPressWait) {
+  const struct {
+    const char* name;
+    std::string press;
+  } cases[] = {
+      {"a letter", "a"},
+      {"Up", "\x1b[A"},
+      {"a lone Esc", "\x1b"},
+      {"Shift-Left", "\x1b[1;2D"},
+      {"Shift-Home", "\x1b[1;2H"},
+      {"Ctrl-Delete", "\x1b[3;5~"},
+      {"st's Insert", "\x1b[4h"},
+      {"st's Delete", "\x1b[P"},
+      {"a glyph with a code page 437 code", "\xc3\xa9"},
+      {"a glyph without one", "\xc3\xb8"},
+  };
+  for (const auto& c : cases) {
+    TypingPty pty;
+    Console console = consoleOn(pty.slave);
+    pty.type(c.press);
+    waitForKeyPress(console);
+    EXPECT_FALSE(hasPending(console.keyboard.decoder)) << c.name << ": the press was taken whole";
+    EXPECT_TRUE(console.keyboard.waiting.empty()) << c.name;
+    pty.type("z");
+    EXPECT_EQ(keysWaiting(console), std::vector<KeyEvent>{characterKey('z')}) << c.name;
+  }
+}
+
+TEST(TerminalKeyboard, AKeyPressArrivingInPartsIsAwaitedWhole) {
+  TypingPty pty;
+  Console console = consoleOn(pty.slave);
+  pty.type("\xc3");
+  ASSERT_FALSE(keyWaiting(console));
+  pty.type("\xb8");
+  waitForKeyPress(console);
+  EXPECT_FALSE(hasPending(console.keyboard.decoder));
+  EXPECT_EQ(sinceStart(console), milliseconds(0)) << "the second part completed the press";
 }
 
 TEST(TerminalKeyboard, HangupEndsTheProgramAsSighup) {
@@ -187,8 +295,8 @@ TEST(TerminalKeyboard, HangupEndsTheProgramAsSighup) {
   Console console = consoleOn(pty.slave);
   pty.closeMaster();
   try {
-    nextKey(console);
-    FAIL() << "nextKey returned after the terminal went away";
+    takeKey(console, Waiting::forKey);
+    FAIL() << "takeKey returned after the terminal went away";
   } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.kind, ends::EndKind::signal);
     EXPECT_EQ(end.signalNumber, SIGHUP);

@@ -1,7 +1,6 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "console/keyboard.h"
 #include "console/line_keys.h"
@@ -43,10 +42,28 @@ void placeCursor(Console& console, TypedLine& line, std::size_t index) {
   screen.column = linear % screen.width + 1;
 }
 
+// The cursor after a text that ends exactly at the right margin: as at the start after
+// a prompt that ended there, a blank written by putChar at column 1 of the next row
+// (scrolling the print area below its bottom row), and the cursor set back onto it.
+void placeCursorPastTheMargin(Console& console, TypedLine& line) {
+  ScreenState& screen = console.screen;
+  placeCursor(console, line, line.text.size() - 1);
+  screen.column = screen.width + 1;
+  if (screen.row == screen.printAreaBottom()) --line.startRow;  // the blank scrolls
+  putChar(console, ' ');
+  screen.column -= 1;
+}
+
+bool endsAtTheMargin(const Console& console, const TypedLine& line) {
+  const std::size_t linear = static_cast<std::size_t>(line.startColumn - 1) + line.text.size();
+  return !line.text.empty() && line.cursor == line.text.size() &&
+         linear % static_cast<std::size_t>(console.screen.width) == 0;
+}
+
 // Redraws the line from its start: the text, then blanks over what a longer earlier
 // text left, then the cursor on the editing position.
 void showLine(Console& console, TypedLine& line) {
-  if (console.stdoutRedirected) return;
+  if (!showsTyping(console)) return;
   std::string cells = line.text;
   if (line.shownLength > cells.size()) cells.append(line.shownLength - cells.size(), ' ');
   line.shownLength = line.text.size();
@@ -62,7 +79,11 @@ void showLine(Console& console, TypedLine& line) {
                                                      : linear / screen.width;
     line.startRow = screen.row - rowsDown;
   }
-  placeCursor(console, line, line.cursor);
+  if (endsAtTheMargin(console, line)) {
+    placeCursorPastTheMargin(console, line);
+  } else {
+    placeCursor(console, line, line.cursor);
+  }
 }
 
 // One entry: a typed run, the blanks of Tab, or the blank of Right arrow at the end.
@@ -113,7 +134,7 @@ void cursorToEnd(Console& console, TypedLine& line) {
 
 // The echo with redirected standard output: the finished line, once.
 void echoFinishedLine(Console& console, const TypedLine& line) {
-  if (console.stdoutRedirected) writeText(console, line.text);
+  if (!showsTyping(console)) writeText(console, line.text);
 }
 
 // The keys that move the cursor or change the text in place.
@@ -190,10 +211,11 @@ bool entersCharacter(KeyEvent key) {
 }
 
 // A prompt that ended exactly at the right margin: the line starts at column 1 of the
-// next row, which a blank written there brings about (scrolling if need be).
+// next row, which a blank written there brings about (scrolling if need be). Printing to
+// redirected output leaves the screen's cursor alone, so it is never at the margin then.
 void startLine(Console& console, TypedLine& line) {
   ScreenState& screen = console.screen;
-  if (!console.stdoutRedirected && screen.column == screen.width + 1) {
+  if (screen.column == screen.width + 1) {
     putChar(console, ' ');
     screen.column -= 1;
   }
@@ -216,34 +238,34 @@ bool collectIntoRun(Console& console, TypedLine& line, std::string& run, KeyEven
   return true;
 }
 
-std::string editFromKeyboard(Console& console, TypedLine& line) {
+// A byte 0 of redirected standard input arrives as the character key 0, which no
+// keyboard delivers; it is entered as the character 254.
+KeyEvent typedKey(KeyEvent key) {
+  if (key.kind == KeyKind::character && key.code == 0) return characterKey(254);
+  return key;
+}
+
+// Redirected standard input ended before the line was done.
+[[noreturn]] void inputEnded(Console& console, TypedLine& line, std::string& run,
+                             const std::source_location& where) {
+  enterRun(console, line, run);
+  cursorToEnd(console, line);
+  echoFinishedLine(console, line);
+  ends::raiseRunTimeError(ends::kInputPastEndOfFile, where);
+}
+
+// Key by key until Enter or the break. A run is entered once no key is waiting any more
+// (redirected input always has its next byte waiting, so there a run ends only at 16
+// characters or before a key that is not entered).
+std::string editKeys(Console& console, TypedLine& line, const std::source_location& where) {
   std::string run;
   for (;;) {
     if (!run.empty() && !keyWaiting(console)) enterRun(console, line, run);
     setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
-    const KeyEvent key = nextKey(console);
+    const TakenKey taken = takeKey(console, Waiting::forKey);
     setCursorShape(console, CursorShape::hidden);
-    if (collectIntoRun(console, line, run, key)) continue;
-    enterRun(console, line, run);
-    if (handleKey(console, line, key)) return line.text;
-  }
-}
-
-// Redirected standard input: each byte is the character key with that code, a byte 0
-// the character 254. A run ends at 16 characters or before a byte that is not entered.
-std::string editFromInput(Console& console, TypedLine& line, const std::source_location& where) {
-  std::string run;
-  for (;;) {
-    setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
-    const std::optional<std::uint8_t> byte = readInputByte(console);
-    setCursorShape(console, CursorShape::hidden);
-    if (!byte) {
-      enterRun(console, line, run);
-      cursorToEnd(console, line);
-      echoFinishedLine(console, line);
-      ends::raiseRunTimeError(ends::kInputPastEndOfFile, where);
-    }
-    const KeyEvent key = characterKey(*byte == 0 ? 254 : *byte);
+    if (taken.taken == Taken::end) inputEnded(console, line, run, where);
+    const KeyEvent key = typedKey(taken.key);
     if (collectIntoRun(console, line, run, key)) continue;
     enterRun(console, line, run);
     if (handleKey(console, line, key)) return line.text;
@@ -255,8 +277,7 @@ std::string editFromInput(Console& console, TypedLine& line, const std::source_l
 std::string editLine(Console& console, std::source_location where) {
   TypedLine line;
   startLine(console, line);
-  std::string text = console.stdinRedirected ? editFromInput(console, line, where)
-                                             : editFromKeyboard(console, line);
+  std::string text = editKeys(console, line, where);
   setCursorShape(console, CursorShape::hidden);
   return text;
 }

@@ -174,6 +174,65 @@ TEST_F(LineEditorTest, APromptEndingAtTheMarginStartsTheLineOnTheNextRow) {
   EXPECT_EQ(rowText(console.screen, 10), "4");
 }
 
+// A text that ends exactly at the right margin, with the cursor after it: the cursor
+// shows at column 1 of the next row on a blank written there in the current colours,
+// as at the start of a line after a prompt that ended at the margin, scrolling where
+// that would scroll. Whole screens are compared; an old glyph stands on each row below.
+TEST(LineEditorMargin, TheCellPastTheMarginIsWrittenBlank) {
+  const struct {
+    const char* name;
+    int promptRow;
+    std::size_t typed;          // characters typed first
+    std::vector<KeyEvent> keys;  // then these keys
+    std::size_t length;         // the length of the text in the end
+    int cursorRow;
+    int cursorColumn;
+    bool scrolls;     // the print area scrolled one row
+    bool blankBelow;  // the blank past the margin was written
+  } cases[] = {
+      {"one row", 7, 60, {}, 60, 8, 1, false, true},
+      {"two rows", 7, 140, {}, 140, 9, 1, false, true},
+      {"back to the margin", 7, 60, {characterKey('y'), kBackspace}, 60, 8, 1, false, true},
+      {"at the bottom row", 24, 60, {}, 60, 24, 1, true, true},
+      {"the cursor inside the text", 7, 59, {kHome, kInsert, characterKey('x')}, 60, 7, 22,
+       false, false},
+  };
+  for (const auto& c : cases) {
+    Console console = makeHeadlessConsole();
+    clearScreen(console);
+    for (int row = 2; row <= 24; ++row) {
+      moveCursor(console, row, 1);
+      writeText(console, "!");
+    }
+    setColors(console, 14, 1);
+    moveCursor(console, c.promptRow, 1);
+    writeText(console, " Edit which frame ? ");
+    typeText(console, std::string(c.typed, 'x'));
+    for (const KeyEvent key : c.keys) pressKey(console, key);
+    EXPECT_THROW(editLine(console), KeyScriptExhausted) << c.name;
+
+    std::vector<std::string> expected(25);
+    for (int row = 2; row <= 24; ++row) expected[row - 1] = "!";
+    std::string line = " Edit which frame ? " + std::string(c.length, 'x');
+    for (int row = c.promptRow; !line.empty(); ++row) {
+      expected[row - 1] = line.substr(0, 80);
+      line.erase(0, std::min<std::size_t>(80, line.size()));
+    }
+    const int below = c.promptRow + (20 + static_cast<int>(c.length)) / 80;
+    if (below <= 24) expected[below - 1] = c.blankBelow ? "" : "!";
+    if (c.scrolls) {
+      expected.erase(expected.begin());
+      expected.insert(expected.begin() + 23, "");
+    }
+    EXPECT_EQ(testing_support::screenRows(console.screen), expected) << c.name;
+    EXPECT_EQ(console.screen.row, c.cursorRow) << c.name;
+    EXPECT_EQ(console.screen.column, c.cursorColumn) << c.name;
+    if (c.blankBelow) {
+      EXPECT_EQ(console.screen.at(c.cursorRow, 1).attribute, 0x1E) << c.name << ": the current colours";
+    }
+  }
+}
+
 TEST_F(LineEditorTest, CtrlTSwitchesTheFunctionKeyLine) {
   pressKey(console, characterKey(20));
   pressKey(console, kEnter);
@@ -221,7 +280,7 @@ class RedirectedLineTest : public ::testing::Test {
     EXPECT_EQ(pipe(fds), 0);
     EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fds[1]);
-    console.stdinRedirected = true;
+    console.source = InputSource::redirectedBytes;
     console.keyboard.inputFd = fds[0];
     std::string text = editLine(console);
     remaining.clear();

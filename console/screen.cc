@@ -40,10 +40,29 @@ void drawFunctionKeyLine(ScreenState& screen) {
   }
 }
 
+// The one place that asks where printed codes go, fixed at start: to the screen model,
+// or as bytes to redirected standard output.
+bool printsBytes(const Console& console) {
+  return console.target == OutputTarget::redirectedBytes;
+}
+
+// The line end on the screen: column 1 of the next row, scrolling the print area at
+// its bottom.
+void lineEnd(Console& console) {
+  ScreenState& screen = console.screen;
+  screen.column = 1;
+  if (screen.row >= screen.printAreaBottom()) {
+    scrollPrintArea(console);
+    screen.row = screen.printAreaBottom();
+  } else {
+    ++screen.row;
+  }
+}
+
 // A printable code at the cursor; a full line wraps to the next first.
 void putPrintable(Console& console, std::uint8_t code) {
   ScreenState& screen = console.screen;
-  if (screen.column == screen.width + 1) newLine(console);
+  if (screen.column == screen.width + 1) lineEnd(console);
   screen.at(screen.row, screen.column) = Cell{code, screen.attribute};
   ++screen.column;
 }
@@ -88,7 +107,7 @@ void putControl(Console& console, std::uint8_t code) {
     case 0x07: beep(console); break;
     case 0x09: putTab(console); break;
     case 0x0A:
-    case 0x0D: newLine(console); break;
+    case 0x0D: lineEnd(console); break;
     case 0x0B:
       screen.row = 1;
       screen.column = 1;
@@ -132,7 +151,7 @@ void outputByte(RedirectedOutput& output, std::uint8_t code) {
 // The fit rule: an item that does not fit in the rest of the line starts on the next.
 void fitItem(Console& console, std::size_t length) {
   if (length == 0) return;
-  const int column = console.stdoutRedirected ? console.output.column : console.screen.column;
+  const int column = printsBytes(console) ? console.output.column : console.screen.column;
   const long room = static_cast<long>(console.screen.width) - column + 1;
   if (static_cast<long>(length) > room && column != 1) newLine(console);
 }
@@ -187,7 +206,7 @@ void printFloat(Console& console, float value, bool lineEnd) {
 
 void putChar(Console& console, std::uint8_t code) {
   console.screen.touched = true;
-  if (console.stdoutRedirected) {
+  if (printsBytes(console)) {
     outputByte(console.output, code);
   } else if (isControlCode(code)) {
     putControl(console, code);
@@ -200,21 +219,10 @@ void writeText(Console& console, std::string_view text) {
   for (const char c : text) putChar(console, static_cast<std::uint8_t>(c));
 }
 
-void newLine(Console& console) {
-  console.screen.touched = true;
-  if (console.stdoutRedirected) {
-    outputByte(console.output, 0x0D);
-    return;
-  }
-  ScreenState& screen = console.screen;
-  screen.column = 1;
-  if (screen.row >= screen.printAreaBottom()) {
-    scrollPrintArea(console);
-    screen.row = screen.printAreaBottom();
-  } else {
-    ++screen.row;
-  }
-}
+// CR is the line end on the screen and CR LF in redirected output.
+void newLine(Console& console) { putChar(console, 0x0D); }
+
+bool showsTyping(const Console& console) { return !printsBytes(console); }
 
 void scrollPrintArea(Console& console) {
   ScreenState& screen = console.screen;

@@ -1,7 +1,7 @@
 // Text screen output: the only way anything reaches the screen. Every operation
-// works on the console's screen model; when standard output is redirected, the
-// printing operations write bytes to it instead (clearScreen, setColors and
-// moveCursor still act on the console).
+// works on the console's screen model; when standard output is redirected (the
+// console's output target), the printing operations write bytes to it instead
+// (clearScreen, setColors and moveCursor still act on the console).
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,13 @@ namespace console {
 // function-key line flag; cursor to row 1, column 1.
 void clearScreen(Console& console);
 
-// Sets the current attribute (colors.h names the colours); kIllegalFunctionCall unless
-// foreground is 0..31 and background 0..15.
+// Sets the current attribute (colors.h names the colours); ends::kIllegalFunctionCall
+// unless foreground is 0..31 and background 0..15.
 void setColors(Console& console, int foreground, int background,
                std::source_location where = std::source_location::current());
 
-// Sets the cursor; kIllegalFunctionCall unless row is 1..H and column 1..W. Ends a wrap-pending state.
+// Sets the cursor; ends::kIllegalFunctionCall unless row is 1..H and column 1..W. Ends a
+// wrap-pending state.
 void moveCursor(Console& console, int row, int column,
                 std::source_location where = std::source_location::current());
 
@@ -43,6 +44,11 @@ void writeText(Console& console, std::string_view text);
 
 // The line end: column 1 of the next row, scrolling the print area at its bottom.
 void newLine(Console& console);
+
+// Whether typed text shows while it is typed: on the screen it does; redirected output
+// takes a typed line once, when it is finished, so that a transcript shows exactly the
+// line that was taken.
+bool showsTyping(const Console& console);
 
 // Rows 2..H-1 move up one row; row H-1 becomes blanks in the current attribute.
 void scrollPrintArea(Console& console);

@@ -248,7 +248,7 @@ TEST_F(ScreenTest, LongWriteTextWrapsAndScrolls) {
 
 class RedirectedOutputTest : public ::testing::Test {
  protected:
-  RedirectedOutputTest() { console.stdoutRedirected = true; }
+  RedirectedOutputTest() { console.target = OutputTarget::redirectedBytes; }
   Console console = makeHeadlessConsole();
 };
 

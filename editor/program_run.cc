@@ -1,8 +1,8 @@
 #include "editor/program_run.h"
 
+#include <chrono>
 #include <new>
 
-#include "console/key_poll.h"
 #include "console/keyboard.h"
 #include "editor/command_line.h"
 #include "editor/program_flow.h"
@@ -12,8 +12,8 @@ namespace editor {
 namespace {
 
 constexpr std::string_view kModuleName = "CUEPAT2B";
-constexpr int kPauseBeforeKeyWaitMs = 500;
-
+// Long enough to read that a key is awaited; keys typed meanwhile are dropped.
+constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
 
 // The one end whose text must not be lost: when standard output refuses it (a full
 // device, a pipe whose reader has gone), it goes to standard error as well.
@@ -23,16 +23,12 @@ void writeReport(Program& program, const ends::ProgramEnd& end) {
   if (!console::writePlain(c, report)) console::writeStandardError(c, report);
 }
 
-bool bothStreamsOnConsole(const Program& program) {
-  return !program.console.stdinRedirected && !program.console.stdoutRedirected;
-}
-
 void hitAnyKey(Program& program) {
   console::writePlain(program.console, "\r\nHit any key to return to system");
   // Keys pressed in the moment the report appears are not taken as the answer.
-  console::pauseOnTerminal(program.console, kPauseBeforeKeyWaitMs);
+  console::pauseOnTerminal(program.console, kPauseBeforeKeyWait);
   console::discardTypeAhead(program.console);
-  console::waitForAnyKey(program.console);
+  console::waitForKeyPress(program.console);
   console::writePlain(program.console, "\r\n");
 }
 
@@ -62,7 +58,7 @@ ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
   }
   framefile::closeFrameFile(program.frameFile);
   ends::ProgramEnd finalEnd = end;
-  if (reportOnTerminal && bothStreamsOnConsole(program)) {
+  if (reportOnTerminal && console::standardStreamsOnConsole(c)) {
     try {
       hitAnyKey(program);
     } catch (const ends::ProgramEnd& interrupted) {
@@ -71,7 +67,7 @@ ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
     }
   }
   // A report written to the terminal leaves the terminal's cursor after it.
-  console::consoleEnd(c, reportOnTerminal && !c.stdoutRedirected);
+  console::consoleEnd(c);
   return finalEnd;
 }
 

@@ -150,8 +150,8 @@ inline SessionResult runEditor(const std::string& file, const std::string& keys)
 
   editor::Program program;
   program.console = console::makeHeadlessConsole();
-  program.console.stdinRedirected = true;
-  program.console.stdoutRedirected = true;
+  program.console.source = console::InputSource::redirectedBytes;
+  program.console.target = console::OutputTarget::redirectedBytes;
   program.console.keyboard.inputFd = ::open(keysPath.c_str(), O_RDONLY | O_CLOEXEC);
   program.console.output.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   program.commandLineTail = framePath;

@@ -65,6 +65,7 @@ void send(Terminal& terminal, std::string_view bytes) {
   if (terminal.fd < 0 || bytes.empty()) return;
   writeFully(terminal.fd, bytes);
   terminal.bytesSent += bytes.size();
+  ++terminal.writesSent;
 }
 
 void redrawWhole(Terminal& terminal) {

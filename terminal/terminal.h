@@ -47,6 +47,7 @@ struct Terminal {
   bool cursorKnownHidden = false;
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
+  std::uint64_t writesSent = 0;  // writes of those bytes: one per sync that sends any
   int beeps = 0;                // beeps sounded (also counted when headless)
   bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run

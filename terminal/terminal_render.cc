@@ -272,6 +272,7 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   if (d.out.empty()) return;
   writeFully(terminal.fd, d.out);
   terminal.bytesSent += d.out.size();
+  ++terminal.writesSent;
 }
 
 void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes) {
