@@ -22,6 +22,7 @@ struct ChildEnd {
   int status = -1;      // exit status when exited
   int signal = 0;       // the signal that ended it, when one did
   bool killed = false;  // outlived its limit and was killed
+  int waitStatus = 0;   // as waitpid gives it, for the W... macros
 };
 
 // Forks; the child runs `inChild`, which execs or ends by _exit (127 should it return).
@@ -40,6 +41,7 @@ namespace detail {
 
 inline ChildEnd endFromStatus(int status) {
   ChildEnd end;
+  end.waitStatus = status;
   end.exited = WIFEXITED(status);
   end.status = end.exited ? WEXITSTATUS(status) : -1;
   end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
