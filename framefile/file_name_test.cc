@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace framefile {
 namespace {
 
@@ -197,9 +199,7 @@ TEST_P(NameRules, ResolveOrFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases),
-                         [](const ::testing::TestParamInfo<NameCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing_support::caseName<NameCase>);
 
 TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
   const ResolvedName resolved =

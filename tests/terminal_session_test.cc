@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -256,12 +257,6 @@ bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   });
 }
 
-// A case's name in the test's name: the `name` of its row.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  return info.param.name;
-}
-
 // On the controlling terminal, and with none (detached): the pane's terminal on the
 // streams only.
 struct ConsoleCase {
@@ -273,7 +268,8 @@ void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
 class FatalError : public TerminalSession, public ::testing::WithParamInterface<ConsoleCase> {};
 
 TEST_P(FatalError, WaitsForAKey) {
-  const bool detached = GetParam().detached;
+  const ConsoleCase& c = GetParam();
+  const bool detached = c.detached;
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRunOptions options;
   options.withoutControllingTerminal = detached;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -215,12 +216,6 @@ struct ReportResizeCase {
   std::vector<PaneSize> sizes;    // the pane resized to each in turn
 };
 
-// A parameterised case's name in the test's name (and wherever gtest prints the case):
-// the `name` of its row.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  return info.param.name;
-}
 void PrintTo(const ReportResizeCase& c, std::ostream* out) { *out << c.name; }
 
 class ResizeWhileAReportWaits : public TerminalSizes,
