@@ -6,6 +6,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/case_name.h"
@@ -201,28 +202,23 @@ TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
 }
 
 // The report and "*Break*" are written to the terminal after the screen, outside it: a
-// resize while they wait for their key must not draw the screen over them. Each resize
-// is taken before the key that answers is sent, so whatever the program drew for it
-// stands on the screen before the "[end]" that the shell writes after the program.
-struct PaneSize {
-  int columns;
-  int rows;
-};
-
-struct ReportResizeCase {
+// resize while they wait for their key must not draw the screen over them. The screen
+// is looked at once the program has taken each resize; and since it takes them before
+// the key that answers, whatever it drew for them stands on the screen before the
+// "[end]" that the shell writes after the program.
+struct ReportCase {
   const char* name;
   std::vector<std::string> keys;  // after the frame prompt
   int row;                        // of "Hit any key to return to system"
-  std::vector<PaneSize> sizes;    // the pane resized to each in turn
 };
 
-void PrintTo(const ReportResizeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 class ResizeWhileAReportWaits : public TerminalSizes,
-                                public ::testing::WithParamInterface<ReportResizeCase> {};
+                                public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ResizeWhileAReportWaits, KeepsTheReport) {
-  const ReportResizeCase& c = GetParam();
+  const ReportCase& c = GetParam();
   TerminalRun run(frameFileBytes(2, kFrames));
   ASSERT_EQ(run.startError(), "");
   TmuxSession& tmux = run.tmux();
@@ -231,26 +227,25 @@ TEST_P(ResizeWhileAReportWaits, KeepsTheReport) {
   tmux.sendKeys({c.keys[1]});
   ASSERT_TRUE(tmux.waitForRow(c.row, "Hit any key to return to system")) << tmux.dump();
   std::vector<std::string> shown = tmux.screen();
-  for (const PaneSize& size : c.sizes) {
-    tmux.resize(size.columns, size.rows);
-    ASSERT_TRUE(run.waitForTerminalSize(size.columns, size.rows));
+  for (const auto& [columns, rows] : {std::pair{90, 30}, std::pair{80, 25}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    tmux.resize(columns, rows);
+    ASSERT_TRUE(run.waitForTerminalSize(columns, rows));
     ASSERT_TRUE(run.waitUntilSignalTaken(SIGWINCH));
+    shown.resize(static_cast<std::size_t>(rows));
+    EXPECT_EQ(tmux.screen(), shown) << tmux.dump();
   }
   ASSERT_TRUE(run.answerUntilEnd()) << tmux.dump();
   ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
   EXPECT_EQ(run.status(), 0);
-  shown.resize(static_cast<std::size_t>(c.sizes.back().rows));
   shown[static_cast<std::size_t>(c.row)] = kEndMarker;
   EXPECT_TRUE(screenBecomes(tmux, shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, ResizeWhileAReportWaits,
-    ::testing::Values(ReportResizeCase{"FatalReportGrown", {"-1", "Enter"}, 17, {{90, 30}}},
-                      ReportResizeCase{"FatalReportGrownAndBack", {"-1", "Enter"}, 17, {{90, 30}, {80, 25}}},
-                      ReportResizeCase{"BreakGrown", {"12", "C-c"}, 8, {{90, 30}}},
-                      ReportResizeCase{"BreakGrownAndBack", {"12", "C-c"}, 8, {{90, 30}, {80, 25}}}),
-    caseName<ReportResizeCase>);
+INSTANTIATE_TEST_SUITE_P(Reports, ResizeWhileAReportWaits,
+                         ::testing::Values(ReportCase{"FatalReport", {"-1", "Enter"}, 17},
+                                           ReportCase{"Break", {"12", "C-c"}, 8}),
+                         caseName<ReportCase>);
 
 // Terminals smaller than the screen: the Volume prompt (row 23) lies outside the
 // visible part of 100 x 20 and 30 x 10, inside that of 40 x 24. While it is outside the
