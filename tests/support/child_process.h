@@ -88,8 +88,17 @@ inline void drainWithoutWaiting(int fd, std::string& output) {
   }
 }
 
+// Without a process descriptor (a kernel before 5.3): the output to its end, then the
+// status, both in blocking calls; the time limit is then the test runner's.
+inline ChildEnd waitBlocking(pid_t pid, int outputFd, std::string& output) {
+  while (outputFd >= 0 && readAvailable(outputFd, output)) {
+  }
+  return reap(pid);
+}
+
 inline int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -100,10 +109,10 @@ inline int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 inline ChildEnd waitForChild(pid_t pid, std::chrono::milliseconds limit, int outputFd = -1,
                              std::string* output = nullptr) {
   if (pid <= 0) return ChildEnd{};  // no child: neither exited nor killed
-  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (process < 0) return detail::killAndReap(pid);  // no way to wait for its end as an event
   std::string ignored;
   std::string& collected = output != nullptr ? *output : ignored;
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (process < 0) return detail::waitBlocking(pid, outputFd, collected);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   pollfd entries[2] = {{process, POLLIN, 0}, {outputFd, POLLIN, 0}};
   for (;;) {
