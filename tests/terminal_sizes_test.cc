@@ -203,9 +203,10 @@ TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
 
 // The report and "*Break*" are written to the terminal after the screen, outside it: a
 // resize while they wait for their key must not draw the screen over them. The screen
-// is looked at once the program has taken each resize; and since it takes them before
-// the key that answers, whatever it drew for them stands on the screen before the
-// "[end]" that the shell writes after the program.
+// is looked at once the program has taken each resize (a redraw still on its way to tmux
+// could pass that look), and after the end, which cannot be passed that way: the program
+// takes the resizes before the key that answers, so whatever it drew for them stands on
+// the screen before the "[end]" that the shell writes after the program.
 struct ReportCase {
   const char* name;
   std::vector<std::string> keys;  // after the frame prompt
