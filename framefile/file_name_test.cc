@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace framefile {
 namespace {
 
 struct NameCase {
+  const char* name;  // what the case shows, as the test's name
   std::string typed;
   std::string currentDirectory;
   int errorNumber;  // 0: resolves to `base` and `components`
@@ -22,6 +25,8 @@ std::ostream& operator<<(std::ostream& out, const NameCase& c) {
   return out << ::testing::PrintToString(c.typed) << " in "
              << ::testing::PrintToString(c.currentDirectory);
 }
+// Where gtest prints the parameter (the list of tests): its name only.
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 // Nine components of twelve characters ("abcdefgh.ijk") after "C:": 2 + 9 * 13 = 119.
 std::string nineLongComponents() {
@@ -41,146 +46,148 @@ const std::string kHome = "/home/user";
 
 const std::vector<NameCase> kNameCases = {
     // Empty name.
-    {"", kHome, 52, "", {}},
-    {"", "", 52, "", {}},
+    {"EmptyName", "", kHome, 52, "", {}},
+    {"EmptyNameWithoutCurrentDirectory", "", "", 52, "", {}},
     // Device prefixes: any case, with or without more after the colon, no other check.
-    {"SCRN:", kHome, 68, "", {}},
-    {"scrn:", kHome, 68, "", {}},
-    {"ScRn:data.frm", kHome, 68, "", {}},
-    {"SCRN:bad+name|*", kHome, 68, "", {}},
-    {"KYBD:", kHome, 68, "", {}},
-    {"cons:", kHome, 68, "", {}},
-    {"COM1:", kHome, 68, "", {}},
-    {"com2:x", kHome, 68, "", {}},
-    {"LPT1:", kHome, 68, "", {}},
-    {"lpt2:", kHome, 68, "", {}},
-    {"LPT3:", kHome, 68, "", {}},
-    {"pipe:", "", 68, "", {}},
+    {"DeviceScrn", "SCRN:", kHome, 68, "", {}},
+    {"DeviceScrnInLowerCase", "scrn:", kHome, 68, "", {}},
+    {"DeviceScrnInMixedCaseBeforeAName", "ScRn:data.frm", kHome, 68, "", {}},
+    {"DeviceScrnBeforeForbiddenCharacters", "SCRN:bad+name|*", kHome, 68, "", {}},
+    {"DeviceKybd", "KYBD:", kHome, 68, "", {}},
+    {"DeviceConsInLowerCase", "cons:", kHome, 68, "", {}},
+    {"DeviceCom1", "COM1:", kHome, 68, "", {}},
+    {"DeviceCom2BeforeAName", "com2:x", kHome, 68, "", {}},
+    {"DeviceLpt1", "LPT1:", kHome, 68, "", {}},
+    {"DeviceLpt2InLowerCase", "lpt2:", kHome, 68, "", {}},
+    {"DeviceLpt3", "LPT3:", kHome, 68, "", {}},
+    {"DevicePipeWithoutCurrentDirectory", "pipe:", "", 68, "", {}},
     // Not device prefixes: no colon, another device, the colon elsewhere.
-    {"LPT1", kHome, 0, kHome, {"LPT1"}},
-    {"SCRN", kHome, 0, kHome, {"SCRN"}},
-    {"COM3:", kHome, 64, "", {}},
-    {"SCR:", kHome, 64, "", {}},
-    {"SCRNX:", kHome, 64, "", {}},
+    {"Lpt1WithoutColonIsAName", "LPT1", kHome, 0, kHome, {"LPT1"}},
+    {"ScrnWithoutColonIsAName", "SCRN", kHome, 0, kHome, {"SCRN"}},
+    {"Com3IsNoDevice", "COM3:", kHome, 64, "", {}},
+    {"ScrIsNoDevice", "SCR:", kHome, 64, "", {}},
+    {"ScrnxIsNoDevice", "SCRNX:", kHome, 64, "", {}},
     // Drives: C in either case; any other drive is unavailable.
-    {"C:\\data.frm", kHome, 0, "/", {"data.frm"}},
-    {"c:/data.frm", kHome, 0, "/", {"data.frm"}},
-    {"c:data.frm", kHome, 0, kHome, {"data.frm"}},
-    {"D:data.frm", kHome, 68, "", {}},
-    {"a:\\x", kHome, 68, "", {}},
-    {"1:x", kHome, 68, "", {}},
-    {"d:bad+name", kHome, 68, "", {}},
+    {"DriveCRootedByBackslash", "C:\\data.frm", kHome, 0, "/", {"data.frm"}},
+    {"DriveCInLowerCaseRootedBySlash", "c:/data.frm", kHome, 0, "/", {"data.frm"}},
+    {"DriveCWithoutSeparatorIsTheCurrentDirectory", "c:data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"DriveDIsUnavailable", "D:data.frm", kHome, 68, "", {}},
+    {"DriveAIsUnavailable", "a:\\x", kHome, 68, "", {}},
+    {"DigitDriveIsUnavailable", "1:x", kHome, 68, "", {}},
+    {"DriveDIsUnavailableBeforeAnyOtherCheck", "d:bad+name", kHome, 68, "", {}},
     // Completion with the current directory, which is used as given.
-    {"data.frm", kHome, 0, kHome, {"data.frm"}},
-    {"data.frm", "/odd+dir/Very Long Directory Name.With.Dots", 0,
+    {"RelativeNameInTheCurrentDirectory", "data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"CurrentDirectoryUsedAsGiven", "data.frm", "/odd+dir/Very Long Directory Name.With.Dots", 0,
      "/odd+dir/Very Long Directory Name.With.Dots", {"data.frm"}},
-    {"data.frm", "/", 0, "/", {"data.frm"}},
-    {"data.frm", "", 68, "", {}},
-    {"c:data.frm", "", 68, "", {}},
-    {"\\data.frm", "", 0, "/", {"data.frm"}},
-    {"C:/data.frm", "", 0, "/", {"data.frm"}},
+    {"CurrentDirectoryIsTheRoot", "data.frm", "/", 0, "/", {"data.frm"}},
+    {"RelativeNameWithoutCurrentDirectory", "data.frm", "", 68, "", {}},
+    {"DriveCRelativeWithoutCurrentDirectory", "c:data.frm", "", 68, "", {}},
+    {"RootedNameWithoutCurrentDirectory", "\\data.frm", "", 0, "/", {"data.frm"}},
+    {"DriveCRootedWithoutCurrentDirectory", "C:/data.frm", "", 0, "/", {"data.frm"}},
     // Separators, "." and "..".
-    {"a\\b/c", kHome, 0, kHome, {"a", "b", "c"}},
-    {"/a/b", kHome, 0, "/", {"a", "b"}},
-    {".\\data.frm", kHome, 0, kHome, {"data.frm"}},
-    {"a\\.\\.\\b", kHome, 0, kHome, {"a", "b"}},
-    {"sub\\..\\data.frm", kHome, 0, kHome, {"data.frm"}},
-    {"a\\b\\..\\..\\c", kHome, 0, kHome, {"c"}},
-    {"..\\data.frm", kHome, 0, "/home", {"data.frm"}},
-    {"../../data.frm", kHome, 0, "/", {"data.frm"}},
-    {"../../../data.frm", kHome, 64, "", {}},
-    {"..", "/", 64, "", {}},
-    {"\\..", kHome, 64, "", {}},
-    {"C:\\a\\..\\..\\x", kHome, 64, "", {}},
+    {"BothSeparatorsSplitComponents", "a\\b/c", kHome, 0, kHome, {"a", "b", "c"}},
+    {"RootedBySlash", "/a/b", kHome, 0, "/", {"a", "b"}},
+    {"DotComponentIsSkipped", ".\\data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"RepeatedDotComponentsAreSkipped", "a\\.\\.\\b", kHome, 0, kHome, {"a", "b"}},
+    {"DotDotClimbsOutOfATypedComponent", "sub\\..\\data.frm", kHome, 0, kHome, {"data.frm"}},
+    {"DotDotTwiceClimbsOutOfTwo", "a\\b\\..\\..\\c", kHome, 0, kHome, {"c"}},
+    {"DotDotClimbsIntoTheCurrentDirectory", "..\\data.frm", kHome, 0, "/home", {"data.frm"}},
+    {"DotDotTwiceClimbsToTheRoot", "../../data.frm", kHome, 0, "/", {"data.frm"}},
+    {"DotDotAboveTheRoot", "../../../data.frm", kHome, 64, "", {}},
+    {"DotDotAtTheRoot", "..", "/", 64, "", {}},
+    {"RootedDotDot", "\\..", kHome, 64, "", {}},
+    {"DriveCRootedClimbAboveTheRoot", "C:\\a\\..\\..\\x", kHome, 64, "", {}},
     // Names that leave no typed component name the directory itself.
-    {".", kHome, 0, kHome, {}},
-    {"c:", kHome, 0, kHome, {}},
-    {"\\", kHome, 0, "/", {}},
-    {"C:/", kHome, 0, "/", {}},
-    {"..", kHome, 0, "/home", {}},
+    {"DotAloneIsTheCurrentDirectory", ".", kHome, 0, kHome, {}},
+    {"DriveCAloneIsTheCurrentDirectory", "c:", kHome, 0, kHome, {}},
+    {"BackslashAloneIsTheRoot", "\\", kHome, 0, "/", {}},
+    {"DriveCSlashIsTheRoot", "C:/", kHome, 0, "/", {}},
+    {"DotDotAloneIsTheParentDirectory", "..", kHome, 0, "/home", {}},
     // Empty components.
-    {"a\\\\b", kHome, 64, "", {}},
-    {"sub\\", kHome, 64, "", {}},
-    {"\\\\server\\share", kHome, 64, "", {}},
+    {"EmptyComponentBetweenSeparators", "a\\\\b", kHome, 64, "", {}},
+    {"TrailingSeparator", "sub\\", kHome, 64, "", {}},
+    {"ServerAndShare", "\\\\server\\share", kHome, 64, "", {}},
     // Forbidden characters anywhere after the drive, in any component.
-    {"da\"ta", kHome, 64, "", {}},
-    {"da+ta", kHome, 64, "", {}},
-    {"da,ta", kHome, 64, "", {}},
-    {"da:ta", kHome, 64, "", {}},
-    {"da;ta", kHome, 64, "", {}},
-    {"da<ta", kHome, 64, "", {}},
-    {"da=ta", kHome, 64, "", {}},
-    {"da>ta", kHome, 64, "", {}},
-    {"da[ta", kHome, 64, "", {}},
-    {"da]ta", kHome, 64, "", {}},
-    {"da|ta", kHome, 64, "", {}},
-    {"sub+dir\\data.frm", kHome, 64, "", {}},
-    {"sub;dir\\..\\data.frm", kHome, 64, "", {}},
-    {"C:\\x\\a:b", kHome, 64, "", {}},
-    {std::string("da\x01ta"), kHome, 64, "", {}},
-    {std::string("data\x1f"), kHome, 64, "", {}},
-    {"da\tta", kHome, 64, "", {}},
-    {std::string("da\0ta", 5), kHome, 64, "", {}},
+    {"ForbiddenDoubleQuote", "da\"ta", kHome, 64, "", {}},
+    {"ForbiddenPlus", "da+ta", kHome, 64, "", {}},
+    {"ForbiddenComma", "da,ta", kHome, 64, "", {}},
+    {"ForbiddenColon", "da:ta", kHome, 64, "", {}},
+    {"ForbiddenSemicolon", "da;ta", kHome, 64, "", {}},
+    {"ForbiddenLessThan", "da<ta", kHome, 64, "", {}},
+    {"ForbiddenEquals", "da=ta", kHome, 64, "", {}},
+    {"ForbiddenGreaterThan", "da>ta", kHome, 64, "", {}},
+    {"ForbiddenOpeningBracket", "da[ta", kHome, 64, "", {}},
+    {"ForbiddenClosingBracket", "da]ta", kHome, 64, "", {}},
+    {"ForbiddenBar", "da|ta", kHome, 64, "", {}},
+    {"ForbiddenInADirectory", "sub+dir\\data.frm", kHome, 64, "", {}},
+    {"ForbiddenInADirectoryClimbedOutOf", "sub;dir\\..\\data.frm", kHome, 64, "", {}},
+    {"ColonAfterTheDriveInALaterComponent", "C:\\x\\a:b", kHome, 64, "", {}},
+    {"ForbiddenControlByte01", std::string("da\x01ta"), kHome, 64, "", {}},
+    {"ForbiddenControlByte1F", std::string("data\x1f"), kHome, 64, "", {}},
+    {"ForbiddenTab", "da\tta", kHome, 64, "", {}},
+    {"ForbiddenNulByte", std::string("da\0ta", 5), kHome, 64, "", {}},
     // Blanks and other characters are ordinary; a trailing blank stays.
-    {"my data", kHome, 0, kHome, {"my data"}},
-    {"data ", kHome, 0, kHome, {"data "}},
-    {"a#b$c%d", kHome, 0, kHome, {"a#b$c%d"}},
-    {"\x82t\xe9", kHome, 0, kHome, {"\x82t\xe9"}},
+    {"BlankInside", "my data", kHome, 0, kHome, {"my data"}},
+    {"TrailingBlankStays", "data ", kHome, 0, kHome, {"data "}},
+    {"OtherPunctuationIsOrdinary", "a#b$c%d", kHome, 0, kHome, {"a#b$c%d"}},
+    {"BytesAbove127AreOrdinary", "\x82t\xe9", kHome, 0, kHome, {"\x82t\xe9"}},
     // Dots.
-    {".profile", kHome, 64, "", {}},
-    {"sub\\.x\\data", kHome, 64, "", {}},
-    {"..x", kHome, 64, "", {}},
-    {"...", kHome, 64, "", {}},
-    {"....", kHome, 64, "", {}},
-    {"a.b.c", kHome, 64, "", {}},
-    {"a..b", kHome, 64, "", {}},
-    {"dir.d.e\\data", kHome, 64, "", {}},
-    {"name.", kHome, 0, kHome, {"name"}},
+    {"LeadingDot", ".profile", kHome, 64, "", {}},
+    {"LeadingDotInADirectory", "sub\\.x\\data", kHome, 64, "", {}},
+    {"TwoDotsThenALetter", "..x", kHome, 64, "", {}},
+    {"ThreeDots", "...", kHome, 64, "", {}},
+    {"FourDots", "....", kHome, 64, "", {}},
+    {"TwoExtensions", "a.b.c", kHome, 64, "", {}},
+    {"TwoDotsInside", "a..b", kHome, 64, "", {}},
+    {"TwoExtensionsInADirectory", "dir.d.e\\data", kHome, 64, "", {}},
+    {"TrailingDotIsDropped", "name.", kHome, 0, kHome, {"name"}},
     // The short form, in the case that was typed.
-    {"Data.Frm", kHome, 0, kHome, {"Data.Frm"}},
-    {"abcdefgh", kHome, 0, kHome, {"abcdefgh"}},
-    {"abcdefghi", kHome, 0, kHome, {"abcdefgh.i"}},
-    {"abcdefghij", kHome, 0, kHome, {"abcdefgh.ij"}},
-    {"abcdefghijklm", kHome, 0, kHome, {"abcdefgh.ijk"}},
-    {"AbCdEfGhIjKlMnOp", kHome, 0, kHome, {"AbCdEfGh.IjK"}},
-    {"abcdefghi.txt", kHome, 64, "", {}},
-    {"abcdefghij.", kHome, 64, "", {}},
-    {"name.text", kHome, 0, kHome, {"name.tex"}},
-    {"data.frm ", kHome, 0, kHome, {"data.frm"}},
-    {"longdirectory\\x", kHome, 0, kHome, {"longdire.cto", "x"}},
+    {"TypedCaseIsKept", "Data.Frm", kHome, 0, kHome, {"Data.Frm"}},
+    {"EightCharactersStay", "abcdefgh", kHome, 0, kHome, {"abcdefgh"}},
+    {"NinthCharacterBecomesTheExtension", "abcdefghi", kHome, 0, kHome, {"abcdefgh.i"}},
+    {"TenCharactersBecomeEightDotTwo", "abcdefghij", kHome, 0, kHome, {"abcdefgh.ij"}},
+    {"LongNameBecomesEightDotThree", "abcdefghijklm", kHome, 0, kHome, {"abcdefgh.ijk"}},
+    {"LongNameKeepsTheTypedCase", "AbCdEfGhIjKlMnOp", kHome, 0, kHome, {"AbCdEfGh.IjK"}},
+    {"LongBaseBeforeAnExtension", "abcdefghi.txt", kHome, 64, "", {}},
+    {"LongBaseBeforeATrailingDot", "abcdefghij.", kHome, 64, "", {}},
+    {"ExtensionCutToThree", "name.text", kHome, 0, kHome, {"name.tex"}},
+    {"BlankAfterTheExtensionIsDropped", "data.frm ", kHome, 0, kHome, {"data.frm"}},
+    {"LongDirectoryIsShortened", "longdirectory\\x", kHome, 0, kHome, {"longdire.cto", "x"}},
     // Wildcards: only the last component is checked, in its typed spelling.
-    {"*.frm", kHome, 64, "", {}},
-    {"data.fr?", kHome, 64, "", {}},
-    {"sub\\da*", kHome, 64, "", {}},
-    {"name.abc*", kHome, 64, "", {}},
-    {"dir*\\data.frm", kHome, 0, kHome, {"dir*", "data.frm"}},
-    {"d?r\\data.frm", kHome, 0, kHome, {"d?r", "data.frm"}},
-    {"x*\\.", kHome, 64, "", {}},
-    {"x*\\..\\data", kHome, 0, kHome, {"data"}},
+    {"StarInTheLastComponent", "*.frm", kHome, 64, "", {}},
+    {"QuestionMarkInTheExtension", "data.fr?", kHome, 64, "", {}},
+    {"StarInTheLastComponentOfAPath", "sub\\da*", kHome, 64, "", {}},
+    {"StarAfterAThreeLetterExtension", "name.abc*", kHome, 64, "", {}},
+    {"StarInADirectoryIsAName", "dir*\\data.frm", kHome, 0, kHome, {"dir*", "data.frm"}},
+    {"QuestionMarkInADirectoryIsAName", "d?r\\data.frm", kHome, 0, kHome, {"d?r", "data.frm"}},
+    {"StarDirectoryThenDot", "x*\\.", kHome, 64, "", {}},
+    {"StarDirectoryClimbedOutOf", "x*\\..\\data", kHome, 0, kHome, {"data"}},
     // The 128-character limit counts "C:" and the typed components, short forms.
-    {nineLongComponents() + "\\abcd.efg", kHome, 0, "/", plus(nineLongShortForms(), "abcd.efg")},
-    {nineLongComponents() + "\\abcde.fgh", kHome, 64, "", {}},
-    {"C:" + nineLongComponents() + "\\abcd.efg", kHome, 0, "/",
+    {"LimitOf128Reached", nineLongComponents() + "\\abcd.efg", kHome, 0, "/",
      plus(nineLongShortForms(), "abcd.efg")},
-    {nineLongComponents().substr(1) + "\\abcd.efg",
+    {"LimitOf128Exceeded", nineLongComponents() + "\\abcde.fgh", kHome, 64, "", {}},
+    {"LimitCountsATypedDriveOnce", "C:" + nineLongComponents() + "\\abcd.efg", kHome, 0, "/",
+     plus(nineLongShortForms(), "abcd.efg")},
+    {"LimitLeavesTheCurrentDirectoryOut", nineLongComponents().substr(1) + "\\abcd.efg",
      "/a/very/long/current/directory/that/is/not/counted/towards/the/limit/at/all/nor/shortened",
      0,
      "/a/very/long/current/directory/that/is/not/counted/towards/the/limit/at/all/nor/shortened",
      plus(nineLongShortForms(), "abcd.efg")},
-    {"\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
+    {"LimitCountsShortForms",
+     "\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
      "\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
      "\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz\\abcdefghijklmnopqrstuvwxyz"
      "\\abcd.efg",
      kHome, 0, "/", plus(nineLongShortForms(), "abcd.efg")},
-    {nineLongComponents() + "\\x\\..\\abcd.efg", kHome, 0, "/",
-     plus(nineLongShortForms(), "abcd.efg")},
+    {"LimitCountsWhatRemainsAfterClimbing", nineLongComponents() + "\\x\\..\\abcd.efg", kHome,
+     0, "/", plus(nineLongShortForms(), "abcd.efg")},
 };
 
-// Each case is named by its index in the table; a failure message gives its text.
-class NameRules : public ::testing::TestWithParam<std::size_t> {};
+// Each case is named by its `name`; a failure message gives its text.
+class NameRules : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameRules, ResolveOrFail) {
-  const NameCase& c = kNameCases[GetParam()];
+  const NameCase& c = GetParam();
   SCOPED_TRACE(::testing::Message() << c);
   const ResolvedName resolved = resolveFileName(c.typed, c.currentDirectory);
   EXPECT_EQ(resolved.errorNumber, c.errorNumber);
@@ -191,7 +198,8 @@ TEST_P(NameRules, ResolveOrFail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::Range<std::size_t>(0, kNameCases.size()));
+INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases),
+                         testing_support::caseName<NameCase>);
 
 TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
   const ResolvedName resolved =

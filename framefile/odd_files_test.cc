@@ -6,15 +6,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "framefile/frame_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/frame_file_support.h"
 
 namespace framefile {
@@ -107,8 +108,7 @@ TEST(OddFrameFiles, RefusedAtOpenOrTaken) {
 TEST(OddFrameFiles, DevTtyIsTheConsoleWhenItIsTheControllingTerminal) {
   PseudoTerminal console, other;
   if (!console.ready() || !other.ready()) GTEST_SKIP() << "no pseudo-terminal";
-  const pid_t child = fork();
-  if (child == 0) {
+  const pid_t child = testing_support::startChild([&] {
     if (setsid() < 0) _exit(10);
     const int controlling = open(console.slavePath.c_str(), O_RDWR);  // becomes the ctty
     if (controlling < 0) _exit(11);
@@ -120,11 +120,11 @@ TEST(OddFrameFiles, DevTtyIsTheConsoleWhenItIsTheControllingTerminal) {
       _exit(12);
     }
     _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
+  const testing_support::ChildEnd end =
+      testing_support::waitForChild(child, std::chrono::seconds(60));
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
 }
 
 }  // namespace

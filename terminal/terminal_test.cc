@@ -14,6 +14,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 #include "ends/program_end.h"
@@ -58,16 +59,13 @@ struct Pipe {
 // Runs `body` in a child process with no core dump; returns its wait status.
 template <typename Body>
 int inChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
+  const pid_t child = testing_support::startChild([&] {
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     body();
     _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
+  });
+  return testing_support::waitForChild(child, std::chrono::seconds(60)).waitStatus;
 }
 
 // A console terminal on a pseudo-terminal, with a screen that has been drawn once.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -256,81 +257,98 @@ bool showsReport(const TmuxSession& tmux, int row, const std::string& message) {
   });
 }
 
-// Also with no controlling terminal (detached), the pane's terminal on the streams only.
-TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
+// On the controlling terminal, and with none (detached): the pane's terminal on the
+// streams only.
+struct ConsoleCase {
+  const char* name;
+  bool detached;
+};
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+class FatalError : public TerminalSession, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(FatalError, WaitsForAKey) {
+  const ConsoleCase& c = GetParam();
+  const bool detached = c.detached;
   const std::string original = frameFileBytes(3, kFrames);
-  for (const bool detached : {false, true}) {
-    SCOPED_TRACE(detached ? "detached" : "on the controlling terminal");
-    TerminalRunOptions options;
-    options.withoutControllingTerminal = detached;
-    TerminalRun run(original, options);
-    ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
-    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-    tmux.sendText("-1");
-    tmux.sendKeys({"Enter"});
-    // Rows 11 and 12 are drawn before the Sound read fails; the report follows at the
-    // cursor, row 14.
-    ASSERT_TRUE(showsReport(tmux, 15, "Bad record number")) << tmux.dump();
-    EXPECT_EQ(tmux.row(11), kRule);
-    EXPECT_EQ(tmux.row(12), " FRAME #-1");
-    EXPECT_EQ(tmux.row(14), "");
-    EXPECT_FALSE(run.ended()) << "the report waits for a key";
-    EXPECT_EQ(run.hasControllingTerminal(), !detached);
-    ASSERT_TRUE(run.answerUntilEnd());
-    ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.status(), 0);
-    EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
-    expectTerminalRestored(run, 18, 1);
-    EXPECT_EQ(run.fileBytes(), original);
-  }
+  TerminalRunOptions options;
+  options.withoutControllingTerminal = detached;
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText("-1");
+  tmux.sendKeys({"Enter"});
+  // Rows 11 and 12 are drawn before the Sound read fails; the report follows at the
+  // cursor, row 14.
+  ASSERT_TRUE(showsReport(tmux, 15, "Bad record number")) << tmux.dump();
+  EXPECT_EQ(tmux.row(11), kRule);
+  EXPECT_EQ(tmux.row(12), " FRAME #-1");
+  EXPECT_EQ(tmux.row(14), "");
+  EXPECT_FALSE(run.ended()) << "the report waits for a key";
+  EXPECT_EQ(run.hasControllingTerminal(), !detached);
+  ASSERT_TRUE(run.answerUntilEnd());
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(showsReport(tmux, 15, "Bad record number")) << "the report stays on the screen";
+  expectTerminalRestored(run, 18, 1);
+  EXPECT_EQ(run.fileBytes(), original);
 }
 
-TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
+INSTANTIATE_TEST_SUITE_P(Consoles, FatalError,
+                         ::testing::Values(ConsoleCase{"OnTheControllingTerminal", false},
+                                           ConsoleCase{"Detached", true}),
+                         caseName<ConsoleCase>);
+
+struct BreakCase {
+  const char* name;
+  std::vector<std::string> before;  // keys up to the prompt, as literal texts
+  int row;
+  std::string prompt;
+  bool detached = false;  // no controlling terminal, the pane's terminal on the streams
+};
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
+class CtrlCAtAPrompt : public TerminalSession, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(CtrlCAtAPrompt, BreaksAfterTheTypedText) {
+  const BreakCase& c = GetParam();
   const std::string original = frameFileBytes(3, kFrames);
-  struct Case {
-    const char* name;
-    std::vector<std::string> before;  // keys up to the prompt, as literal texts
-    int row;
-    std::string prompt;
-    bool detached = false;  // no controlling terminal, the pane's terminal on the streams
-  };
-  const Case cases[] = {
-      {"frame prompt", {}, 7, kFramePrompt},
-      {"edit prompt", {"1", "\r", "v"}, 23, "Enter Volume? "},
-      {"detached: edit prompt", {"1", "\r", "v"}, 23, "Enter Volume? ", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TerminalRunOptions options;
-    options.withoutControllingTerminal = c.detached;
-    TerminalRun run(original, options);
-    ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
-    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-    for (const std::string& text : c.before) {
-      if (text == "\r") {
-        tmux.sendKeys({"Enter"});
-        ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
-      } else {
-        tmux.sendText(text);
-      }
+  TerminalRunOptions options;
+  options.withoutControllingTerminal = c.detached;
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  for (const std::string& text : c.before) {
+    if (text == "\r") {
+      tmux.sendKeys({"Enter"});
+      ASSERT_TRUE(tmux.waitForRow(21, kMenu2));
+    } else {
+      tmux.sendText(text);
     }
-    ASSERT_TRUE(tmux.waitForRow(c.row, trimRight(c.prompt)));
-    tmux.sendText("12");
-    ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12"));
-    tmux.sendKeys({"Left", "Left", "C-c"});
-    ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12*Break*")) << tmux.dump();
-    ASSERT_TRUE(tmux.waitForRow(c.row + 1, "Hit any key to return to system")) << tmux.dump();
-    EXPECT_FALSE(run.ended());
-    EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
-    ASSERT_TRUE(run.answerUntilEnd());
-    ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.status(), 0);
-    expectTerminalRestored(run, c.row + 2, 1);
-    EXPECT_EQ(run.fileBytes(), original) << "nothing is written";
   }
+  ASSERT_TRUE(tmux.waitForRow(c.row, trimRight(c.prompt)));
+  tmux.sendText("12");
+  ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12"));
+  tmux.sendKeys({"Left", "Left", "C-c"});
+  ASSERT_TRUE(tmux.waitForRow(c.row, c.prompt + "12*Break*")) << tmux.dump();
+  ASSERT_TRUE(tmux.waitForRow(c.row + 1, "Hit any key to return to system")) << tmux.dump();
+  EXPECT_FALSE(run.ended());
+  EXPECT_EQ(run.hasControllingTerminal(), !c.detached);
+  ASSERT_TRUE(run.answerUntilEnd());
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  expectTerminalRestored(run, c.row + 2, 1);
+  EXPECT_EQ(run.fileBytes(), original) << "nothing is written";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, CtrlCAtAPrompt,
+    ::testing::Values(BreakCase{"FramePrompt", {}, 7, kFramePrompt},
+                      BreakCase{"EditPrompt", {"1", "\r", "v"}, 23, "Enter Volume? "},
+                      BreakCase{"EditPromptDetached", {"1", "\r", "v"}, 23, "Enter Volume? ", true}),
+    caseName<BreakCase>);
 
 // Stopped and continued (as a shell's job control does, which may reset the terminal
 // meanwhile): the program puts the terminal back in raw mode and redraws whole.

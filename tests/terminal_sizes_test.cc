@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -199,45 +202,51 @@ TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
 }
 
 // The report and "*Break*" are written to the terminal after the screen, outside it: a
-// resize while they wait for their key must not draw the screen over them.
-TEST_F(TerminalSizes, ResizeWhileAReportWaitsKeepsTheReport) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> keys;  // after the frame prompt
-    int row;                        // of "Hit any key to return to system"
-  };
-  const Case cases[] = {
-      {"fatal report", {"-1", "Enter"}, 17},
-      {"break", {"12", "C-c"}, 8},
-  };
-  const std::string kHitAnyKey = "Hit any key to return to system";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TerminalRun run(frameFileBytes(2, kFrames));
-    ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
-    ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-    tmux.sendText(c.keys[0]);
-    tmux.sendKeys({c.keys[1]});
-    ASSERT_TRUE(tmux.waitForRow(c.row, kHitAnyKey)) << tmux.dump();
-    std::vector<std::string> shown = tmux.screen();
-    tmux.resize(90, 30);
-    shown.resize(30);
-    // Nothing shows that the program has taken the resize, so it gets half a second to
-    // go wrong; a slow machine can only hide the fault, never fail the test.
-    EXPECT_FALSE(pollUntil([&] { return tmux.screen() != shown; }, std::chrono::milliseconds(500)))
-        << tmux.dump();
-    tmux.resize(80, 25);
-    shown.resize(25);
-    EXPECT_FALSE(pollUntil([&] { return tmux.screen() != shown; }, std::chrono::milliseconds(500)))
-        << tmux.dump();
-    ASSERT_TRUE(run.answerUntilEnd()) << tmux.dump();
-    ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
-    EXPECT_EQ(run.status(), 0);
-    shown[static_cast<std::size_t>(c.row)] = kEndMarker;
-    EXPECT_TRUE(screenBecomes(tmux, shown));
+// resize while they wait for their key must not draw the screen over them. The screen
+// is looked at once the program has taken each resize (a redraw still on its way to tmux
+// could pass that look), and after the end, which cannot be passed that way: the program
+// takes the resizes before the key that answers, so whatever it drew for them stands on
+// the screen before the "[end]" that the shell writes after the program.
+struct ReportCase {
+  const char* name;
+  std::vector<std::string> keys;  // after the frame prompt
+  int row;                        // of "Hit any key to return to system"
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+class ResizeWhileAReportWaits : public TerminalSizes,
+                                public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ResizeWhileAReportWaits, KeepsTheReport) {
+  const ReportCase& c = GetParam();
+  TerminalRun run(frameFileBytes(2, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  tmux.sendText(c.keys[0]);
+  tmux.sendKeys({c.keys[1]});
+  ASSERT_TRUE(tmux.waitForRow(c.row, "Hit any key to return to system")) << tmux.dump();
+  std::vector<std::string> shown = tmux.screen();
+  for (const auto& [columns, rows] : {std::pair{90, 30}, std::pair{80, 25}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    tmux.resize(columns, rows);
+    ASSERT_TRUE(run.waitForTerminalSize(columns, rows));
+    ASSERT_TRUE(run.waitUntilSignalTaken(SIGWINCH));
+    shown.resize(static_cast<std::size_t>(rows));
+    EXPECT_EQ(tmux.screen(), shown) << tmux.dump();
   }
+  ASSERT_TRUE(run.answerUntilEnd()) << tmux.dump();
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+  shown[static_cast<std::size_t>(c.row)] = kEndMarker;
+  EXPECT_TRUE(screenBecomes(tmux, shown));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reports, ResizeWhileAReportWaits,
+                         ::testing::Values(ReportCase{"FatalReport", {"-1", "Enter"}, 17},
+                                           ReportCase{"Break", {"12", "C-c"}, 8}),
+                         caseName<ReportCase>);
 
 // Terminals smaller than the screen: the Volume prompt (row 23) lies outside the
 // visible part of 100 x 20 and 30 x 10, inside that of 40 x 24. While it is outside the
@@ -254,6 +263,8 @@ struct SmallTerminalCase {
   bool freshLine;     // the plain text starts on a fresh line at the bottom
 };
 
+void PrintTo(const SmallTerminalCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string kIllegalFunctionCall = "Illegal function call in module CUEPAT2B at address ";
 
 // The report as the program wrote it, its address taken from the output.
@@ -264,83 +275,86 @@ std::optional<std::string> reportIn(const TerminalRun& run) {
   return "\r\n" + kIllegalFunctionCall + address + "\r\n";
 }
 
-TEST_F(TerminalSizes, SmallTerminalsHideTheCursorAndPlaceReportsInView) {
-  const SmallTerminalCase cases[] = {
-      {"break at 100 x 20", 100, 20, "12", true, false, true},
-      {"break at 40 x 24", 40, 24, "12", true, true, false},
-      {"break at 30 x 10", 30, 10, "12", true, false, true},
-      {"report at 100 x 20", 100, 20, "-5", false, false, true},
-      {"report at 40 x 24", 40, 24, "-5", false, true, false},
-      {"report at 30 x 10", 30, 10, "-5", false, false, true},
-  };
-  for (const SmallTerminalCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TerminalRunOptions options;
-    options.columns = c.columns;
-    options.rows = c.rows;
-    const std::string original = frameFileBytes(2, kFrames);
-    TerminalRun run(original, options);
-    ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
-    std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
-    ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
-    EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
-    tmux.sendText("1");
-    tmux.sendKeys({"Enter"});
-    screen = summaryScreen("DATA.FRM", 2, "1");
-    putFrameView(screen, " 1", kFrames[0]);
-    ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
+class SmallTerminals : public TerminalSizes,
+                       public ::testing::WithParamInterface<SmallTerminalCase> {};
 
-    // Ctrl-G beeps after a sync: once tmux has the bell, it has what the prompt drew.
-    tmux.sendText("v");
-    tmux.sendText(c.value);
-    tmux.sendKeys({"C-g"});
-    ASSERT_TRUE(pollUntil([&] { return tmux.bells() == 1; }));
-    screen[22] = std::string("Enter Volume? ") + c.value;
-    const std::vector<std::string> shown = visiblePart(screen, c.columns, c.rows);
-    EXPECT_TRUE(screenBecomes(tmux, shown)) << "the typed text is nowhere else";
-    if (c.promptShown) {
-      EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
-      EXPECT_EQ(lastCursorShape(run.output()), "\x1b[4 q");
-    } else {
-      EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
-    }
+TEST_P(SmallTerminals, HideTheCursorAndPlaceReportsInView) {
+  const SmallTerminalCase& c = GetParam();
+  TerminalRunOptions options;
+  options.columns = c.columns;
+  options.rows = c.rows;
+  const std::string original = frameFileBytes(2, kFrames);
+  TerminalRun run(original, options);
+  ASSERT_EQ(run.startError(), "");
+  TmuxSession& tmux = run.tmux();
+  std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
+  EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
+  tmux.sendText("1");
+  tmux.sendKeys({"Enter"});
+  screen = summaryScreen("DATA.FRM", 2, "1");
+  putFrameView(screen, " 1", kFrames[0]);
+  ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
 
-    std::string plain = "*Break*";
-    int row = 23;  // the screen's cursor, where the text belongs
-    int column = 17;
-    if (c.breaks) {
-      tmux.sendKeys({"C-c"});
-    } else {
-      tmux.sendKeys({"Enter"});
-      const std::optional<std::string> report = reportIn(run);
-      ASSERT_TRUE(report) << run.output();
-      plain = *report;
-      row = 24;
-      column = 1;
-    }
-    PlainTextPane pane = c.freshLine ? PlainTextPane(shown, c.columns, c.rows, 1).write("\n")
-                                     : PlainTextPane(shown, c.columns, row, column);
-    pane.write(plain + "\r\nHit any key to return to system");
-    ASSERT_TRUE(screenBecomes(tmux, pane.rows()));
-    if (c.freshLine && c.breaks) {
-      const std::vector<std::string> rows = pane.rows();
-      const auto breakRow = std::find(rows.begin(), rows.end(), "*Break*") - rows.begin() + 1;
-      EXPECT_EQ(rowColourLetters(tmux, static_cast<int>(breakRow), 7), ".......")
-          << "light grey on black";
-    }
-
-    EXPECT_FALSE(run.ended());
-    ASSERT_TRUE(run.answerUntilEnd());
-    ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.status(), 0);
-    EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
-    pane.write("\r\n" + kEndMarker);
-    EXPECT_TRUE(screenBecomes(tmux, pane.rows()));
-    EXPECT_TRUE(cursorBecomes(tmux, pane.cursor()));
-    EXPECT_EQ(run.fileBytes(), original);
+  // Ctrl-G beeps after a sync: once tmux has the bell, it has what the prompt drew.
+  tmux.sendText("v");
+  tmux.sendText(c.value);
+  tmux.sendKeys({"C-g"});
+  ASSERT_TRUE(pollUntil([&] { return tmux.bells() == 1; }));
+  screen[22] = std::string("Enter Volume? ") + c.value;
+  const std::vector<std::string> shown = visiblePart(screen, c.columns, c.rows);
+  EXPECT_TRUE(screenBecomes(tmux, shown)) << "the typed text is nowhere else";
+  if (c.promptShown) {
+    EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
+    EXPECT_EQ(lastCursorShape(run.output()), "\x1b[4 q");
+  } else {
+    EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
   }
+
+  std::string plain = "*Break*";
+  int row = 23;  // the screen's cursor, where the text belongs
+  int column = 17;
+  if (c.breaks) {
+    tmux.sendKeys({"C-c"});
+  } else {
+    tmux.sendKeys({"Enter"});
+    const std::optional<std::string> report = reportIn(run);
+    ASSERT_TRUE(report) << run.output();
+    plain = *report;
+    row = 24;
+    column = 1;
+  }
+  PlainTextPane pane = c.freshLine ? PlainTextPane(shown, c.columns, c.rows, 1).write("\n")
+                                   : PlainTextPane(shown, c.columns, row, column);
+  pane.write(plain + "\r\nHit any key to return to system");
+  ASSERT_TRUE(screenBecomes(tmux, pane.rows()));
+  if (c.freshLine && c.breaks) {
+    const std::vector<std::string> rows = pane.rows();
+    const auto breakRow = std::find(rows.begin(), rows.end(), "*Break*") - rows.begin() + 1;
+    EXPECT_EQ(rowColourLetters(tmux, static_cast<int>(breakRow), 7), ".......")
+        << "light grey on black";
+  }
+
+  EXPECT_FALSE(run.ended());
+  ASSERT_TRUE(run.answerUntilEnd());
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
+  pane.write("\r\n" + kEndMarker);
+  EXPECT_TRUE(screenBecomes(tmux, pane.rows()));
+  EXPECT_TRUE(cursorBecomes(tmux, pane.cursor()));
+  EXPECT_EQ(run.fileBytes(), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SmallTerminals,
+    ::testing::Values(SmallTerminalCase{"BreakAt100x20", 100, 20, "12", true, false, true},
+                      SmallTerminalCase{"BreakAt40x24", 40, 24, "12", true, true, false},
+                      SmallTerminalCase{"BreakAt30x10", 30, 10, "12", true, false, true},
+                      SmallTerminalCase{"ReportAt100x20", 100, 20, "-5", false, false, true},
+                      SmallTerminalCase{"ReportAt40x24", 40, 24, "-5", false, true, false},
+                      SmallTerminalCase{"ReportAt30x10", 30, 10, "-5", false, false, true}),
+    caseName<SmallTerminalCase>);
 
 // A cursor hidden outside the terminal shows again, in the shape of the moment, once a
 // larger terminal shows its place, and hides again when the terminal shrinks.

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ends/program_end.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace framefile::testing {
@@ -73,8 +74,7 @@ int runUnprivileged(Action&& action) {
       return 254;
     }
   }
-  const pid_t child = fork();
-  if (child == 0) {
+  const pid_t child = testing_support::startChild([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
     int code = 254;
     try {
@@ -82,10 +82,11 @@ int runUnprivileged(Action&& action) {
     } catch (...) {
     }
     _exit(code);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+  });
+  const testing_support::ChildEnd end =
+      testing_support::waitForChild(child, std::chrono::seconds(60));
+  if (!end.exited) return -1;
+  return end.status == 255 ? -1 : end.status;
 }
 
 inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -5,16 +5,14 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/frame_bytes.h"
 
 namespace testing_support {
@@ -113,24 +111,6 @@ namespace detail {
   _exit(127);
 }
 
-// Waits for the program's end, killing it once `limit` has passed (exited stays false).
-inline ProcessResult waitForEnd(pid_t pid, std::chrono::seconds limit) {
-  ProcessResult result;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  result.exited = WIFEXITED(status);
-  result.status = result.exited ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 }  // namespace detail
 
 inline ProcessResult runBinary(const std::vector<std::string>& arguments, const std::string& input,
@@ -143,10 +123,13 @@ inline ProcessResult runBinary(const std::vector<std::string>& arguments, const 
   std::vector<std::string> envTexts = detail::environmentWith(options.environment);
   std::vector<char*> envp = detail::pointersTo(envTexts);
   const int out = detail::openStandardOutput(options.output, files.output);
-  const pid_t pid = fork();
-  if (pid == 0) detail::startInChild(files, out, directory, options, argv, envp);
+  const pid_t pid =
+      startChild([&] { detail::startInChild(files, out, directory, options, argv, envp); });
   if (out >= 0) close(out);
-  ProcessResult result = detail::waitForEnd(pid, options.limit);
+  const ChildEnd end = waitForChild(pid, options.limit);
+  ProcessResult result;
+  result.exited = end.exited;
+  result.status = end.status;
   result.output = readFile(files.output);
   result.errorOutput = readFile(files.error);
   for (const std::string& path : {files.input, files.output, files.error}) unlink(path.c_str());

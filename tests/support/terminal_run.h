@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
+#include "tests/support/process_status.h"
 #include "tests/support/styled_screen.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -105,6 +107,29 @@ class TerminalRun {
   bool signal(int signalNumber) const {
     const pid_t id = pid();
     return id > 0 && !ended() && ::kill(id, signalNumber) == 0;
+  }
+
+  // Waits until the pane's terminal device has the given size. The kernel signals the
+  // resize (SIGWINCH) before it records the new size, so from then on the signal is the
+  // program's.
+  bool waitForTerminalSize(int columns, int rows) const {
+    const std::string device = tmux().display("#{pane_tty}");
+    return pollUntil([&] {
+      const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      winsize size{};
+      const bool read = fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0;
+      if (fd >= 0) ::close(fd);
+      return read && size.ws_col == columns && size.ws_row == rows;
+    });
+  }
+  // Waits until the program sleeps with `signalNumber` no longer pending: it has taken
+  // the signal and done all it does for it, up to its next wait (it sleeps only in waits
+  // that watch for signals).
+  bool waitUntilSignalTaken(int signalNumber) const {
+    return pollUntil([&] {
+      const ProcessStatus status = processStatus(pid());
+      return status.sleeping && !status.pending(signalNumber);
+    });
   }
 
   // With jobControl: the job has stopped and the shell waits for resumeJob.

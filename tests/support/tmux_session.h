@@ -5,11 +5,10 @@
 // and its server is killed and the directory removed when the session object goes.
 #pragma once
 
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
@@ -29,39 +29,26 @@ struct CommandOutput {
   std::string output;  // standard output and standard error together
 };
 
-// Runs a program (looked up on PATH) without a shell and collects what it prints.
-inline CommandOutput runCommand(const std::vector<std::string>& arguments) {
+// Runs a program (looked up on PATH) without a shell and collects what it prints; one
+// that runs longer than `limit` is killed (status -1).
+inline CommandOutput runCommand(const std::vector<std::string>& arguments,
+                                std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv(copies.size() + 1, nullptr);
   std::transform(copies.begin(), copies.end(), argv.begin(), [](std::string& a) { return a.data(); });
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  const pid_t pid = startChild([&] {
     ::dup2(pipeFds[1], 1);
     ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[1]);
     ::unsetenv("TMUX");  // never talk to a tmux server that the test itself may run in
     ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  });
   ::close(pipeFds[1]);
   CommandOutput result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (count > 0) {
-      result.output.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  const ChildEnd end = waitForChild(pid, limit, pipeFds[0], &result.output);
   ::close(pipeFds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.status = end.exited ? end.status : -1;
   return result;
 }
 
