@@ -156,12 +156,6 @@ void fitItem(Console& console, std::size_t length) {
   if (static_cast<long>(length) > room && column != 1) newLine(console);
 }
 
-void printItem(Console& console, std::string_view text, bool lineEnd) {
-  fitItem(console, text.size());
-  writeText(console, text);
-  if (lineEnd) newLine(console);
-}
-
 }  // namespace
 
 void clearScreen(Console& console) {
@@ -193,15 +187,17 @@ void moveCursor(Console& console, int row, int column, std::source_location wher
 }
 
 void printText(Console& console, std::string_view text, bool lineEnd) {
-  printItem(console, text, lineEnd);
+  fitItem(console, text.size());
+  writeText(console, text);
+  if (lineEnd) newLine(console);
 }
 
 void printInteger(Console& console, std::int16_t value, bool lineEnd) {
-  printItem(console, integerText(value), lineEnd);
+  printText(console, integerText(value), lineEnd);
 }
 
 void printFloat(Console& console, float value, bool lineEnd) {
-  printItem(console, floatText(value), lineEnd);
+  printText(console, floatText(value), lineEnd);
 }
 
 void putChar(Console& console, std::uint8_t code) {
