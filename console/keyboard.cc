@@ -86,6 +86,7 @@ KeyEvent nextKey(Console& console) {
   }
   syncConsole(console);
   for (;;) {
+    actOnPendingSignals(console.terminal, console.screen);  // signals: no key after an end
     if (keyWaiting(console)) return takeWaiting(keyboard);
     // Sleep until bytes arrive; with bytes pending, only until the quiet time is over.
     const int timeout =
