@@ -188,10 +188,18 @@ void giveBackTerminals() {
   if (gDeviceFd >= 0) ::tcsetattr(gDeviceFd, TCSANOW, &gDeviceSettings);
 }
 
-void putDeviceInRawMode() {
-  if (gDeviceFd < 0) return;
-  const termios raw = tty::rawSettings(gDeviceSettings, tty::Output::untranslated);
-  ::tcsetattr(gDeviceFd, TCSANOW, &raw);
+// At the continue: raw mode again at once, also where the program goes on blocked in a
+// write (the console's waits redraw once it gets there).
+void putTerminalsInRawMode() {
+  const int fd = gCrashFd;
+  if (fd >= 0) {
+    const termios raw = tty::rawSettings(gCrashSettings, tty::Output::keep);
+    ::tcsetattr(fd, TCSANOW, &raw);
+  }
+  if (gDeviceFd >= 0) {
+    const termios raw = tty::rawSettings(gDeviceSettings, tty::Output::untranslated);
+    ::tcsetattr(gDeviceFd, TCSANOW, &raw);
+  }
 }
 
 }  // namespace
@@ -262,7 +270,7 @@ bool stopIfAsked() {
   giveBackTerminals();
   stopProcess();
   takeStops();  // answered by this stop, also one that giving the settings back caused
-  putDeviceInRawMode();
+  putTerminalsInRawMode();
   return true;
 }
 

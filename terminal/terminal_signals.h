@@ -64,10 +64,9 @@ int pollOrSignal(int fd, short events, int timeoutMs, Wake wake);
 
 // When a stop has arrived and no ending signal: takes it, gives the console (its
 // settings and, once drawn on, its default look) and a terminal named as the frame file
-// their settings back, and stops the process; once continued, the frame file's
-// terminal is in raw mode again, and the SIGCONT is left for the console's waits, which
-// put it back in raw mode and redraw. Stops that arrived before the continue are
-// answered by this stop. Returns whether it stopped.
+// their settings back, and stops the process; once continued, both are in raw mode
+// again, and the SIGCONT is left for the console's waits, which redraw. Stops that
+// arrived before the continue are answered by this stop. Returns whether it stopped.
 bool stopIfAsked();
 
 // Waits until `fd` can take a write without blocking, acting on stops meanwhile. Once an

@@ -230,11 +230,20 @@ std::string signalName(int signalNumber) {
 }
 
 // The places where the program blocks, and what each case has at hand there.
-enum class Point { deviceRead, masterRead, fullOutputPipe, unreadConsole, consoleReadAfterSignal };
+enum class Point {
+  deviceRead,
+  masterRead,
+  fullOutputPipe,
+  unreadConsole,
+  consoleReadAfterSignal,
+  fiveDescriptors,
+};
 
-bool isConsole(Point point) {
+bool typesAhead(Point point) {
   return point == Point::unreadConsole || point == Point::consoleReadAfterSignal;
 }
+
+bool onConsole(Point point) { return typesAhead(point) || point == Point::fiveDescriptors; }
 
 const char* pointName(Point point) {
   switch (point) {
@@ -243,6 +252,7 @@ const char* pointName(Point point) {
     case Point::fullOutputPipe: return "a write to a full pipe whose reader is alive";
     case Point::unreadConsole: return "a write to a console nobody reads, keys typed ahead";
     case Point::consoleReadAfterSignal: return "the same, the console read again after the signal";
+    case Point::fiveDescriptors: return "the frame prompt, with ulimit -n 5";
   }
   return "?";
 }
@@ -265,7 +275,8 @@ struct BlockedRun {
     start.output = pipe_.writer;
     if (point == Point::deviceRead) start.frameFile = terminal_.path;
     if (point == Point::masterRead) start.frameFile = "/dev/ptmx";
-    if (isConsole(point)) start.console = terminal_.path;
+    if (onConsole(point)) start.console = terminal_.path;
+    if (point == Point::fiveDescriptors) start.openFiles = 5;
     program_ = std::make_unique<Program>(start);
     close(nothing);
     const std::string held = point == Point::deviceRead   ? terminal_.path
@@ -273,7 +284,7 @@ struct BlockedRun {
                                                           : dir_ / "data.frm";
     ASSERT_TRUE(pollUntil([&] { return program_->holdsOpen(held) && program_->asleep(); }))
         << "never blocked with the frame file open";
-    if (isConsole(point)) typeAheadUntilBlocked();
+    if (typesAhead(point)) typeAheadUntilBlocked();
   }
 
   // At the frame prompt, types edits ahead and reads nothing more: the program blocks in
@@ -302,8 +313,9 @@ struct BlockedRun {
 class BlockedSignals : public ::testing::Test {};
 
 TEST_F(BlockedSignals, EveryEndingSignalEndsTheProgramWhereverItBlocks) {
-  const Point points[] = {Point::deviceRead, Point::masterRead, Point::fullOutputPipe,
-                          Point::unreadConsole, Point::consoleReadAfterSignal};
+  const Point points[] = {Point::deviceRead,    Point::masterRead,
+                          Point::fullOutputPipe, Point::unreadConsole,
+                          Point::consoleReadAfterSignal, Point::fiveDescriptors};
   const int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN};
   for (const Point point : points) {
     for (const int signalNumber : endingSignals) {
@@ -319,11 +331,43 @@ TEST_F(BlockedSignals, EveryEndingSignalEndsTheProgramWhereverItBlocks) {
       EXPECT_EQ(run.program_->waitForEndSignal(readOn), signalNumber) << "not ended by it";
       EXPECT_EQ(run.terminal_.settings(), run.settingsBefore_) << "the terminal not given back";
       const std::string bytes = readFile(run.dir_ / "data.frm");
-      if (isConsole(point)) {
+      if (typesAhead(point)) {
         EXPECT_LE(soundIn(bytes) - run.soundAtSignal_, 1) << "queued edits handled after it";
       } else {
         EXPECT_EQ(bytes, frameFileBytes(1, kFrames));
       }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// SIGTSTP, and SIGTTIN and SIGTTOU sent from outside: the terminals have their settings
+// back while the program is stopped (the console and a terminal named as the frame
+// file), and raw mode again once it is continued; it is still there for a SIGTERM.
+TEST_F(BlockedSignals, AStopGivesTheTerminalsBackWhereverItBlocks) {
+  const Point points[] = {Point::deviceRead, Point::masterRead, Point::fullOutputPipe,
+                          Point::unreadConsole, Point::fiveDescriptors};
+  for (const Point point : points) {
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      SCOPED_TRACE(signalName(stop) + " in " + pointName(point));
+      BlockedRun run(point);
+      run.startBlocked();
+      if (HasFailure()) return;
+      const bool terminalUsed = point == Point::deviceRead || onConsole(point);
+      if (terminalUsed) {
+        EXPECT_NE(run.terminal_.settings(), run.settingsBefore_) << "not in raw mode";
+      }
+      ASSERT_TRUE(run.program_->signal(stop));
+      ASSERT_TRUE(run.program_->waitUntilStopped()) << "not stopped";
+      EXPECT_EQ(run.terminal_.settings(), run.settingsBefore_) << "the settings while stopped";
+      ASSERT_TRUE(run.program_->signal(SIGCONT));
+      EXPECT_TRUE(pollUntil([&] {
+        return run.program_->asleep() &&
+               (!terminalUsed || run.terminal_.settings() != run.settingsBefore_);
+      })) << "not back where it blocked, in raw mode";
+      ASSERT_TRUE(run.program_->signal(SIGTERM));
+      EXPECT_EQ(run.program_->waitForEndSignal(), SIGTERM);
+      EXPECT_EQ(run.terminal_.settings(), run.settingsBefore_) << "the settings after the end";
       if (HasFailure()) return;
     }
   }
