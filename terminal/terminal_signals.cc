@@ -230,6 +230,8 @@ void remove() {
   };
   forEachNotified(putBack);
   for (const int signalNumber : kCrash) putBack(signalNumber);
+  for (volatile sig_atomic_t& flag : gArrived) flag = 0;
+  gEnding = 0;
   gInstalled = false;
 }
 

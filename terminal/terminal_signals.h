@@ -36,7 +36,8 @@ namespace console::signals {
 // stops like SIGTSTP.
 void install();
 
-// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ).
+// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ),
+// and forgets the signals that arrived.
 void remove();
 
 // The next signal number that arrived and was not taken yet (lowest first), or 0.
