@@ -341,6 +341,21 @@ TEST_F(BlockedSignals, EveryEndingSignalEndsTheProgramWhereverItBlocks) {
   }
 }
 
+// SIGPIPE from outside is ignored (the program ignores it so that a write to a closed
+// pipe is an error it sees): the SIGTERM after it is the one that ends the program.
+TEST_F(BlockedSignals, SigpipeFromOutsideIsIgnoredWhereverItBlocks) {
+  for (const Point point : {Point::deviceRead, Point::fullOutputPipe, Point::unreadConsole}) {
+    SCOPED_TRACE(pointName(point));
+    BlockedRun run(point);
+    run.startBlocked();
+    if (HasFailure()) return;
+    ASSERT_TRUE(run.program_->signal(SIGPIPE));
+    ASSERT_TRUE(run.program_->signal(SIGTERM));
+    EXPECT_EQ(run.program_->waitForEndSignal(), SIGTERM);
+    EXPECT_EQ(run.terminal_.settings(), run.settingsBefore_);
+  }
+}
+
 // SIGTSTP, and SIGTTIN and SIGTTOU sent from outside: the terminals have their settings
 // back while the program is stopped (the console and a terminal named as the frame
 // file), and raw mode again once it is continued; it is still there for a SIGTERM.
