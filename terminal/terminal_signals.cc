@@ -281,7 +281,8 @@ bool waitForRoom(int fd) {
   for (;;) {
     stopIfAsked();
     const bool ending = gEnding != 0;
-    const int ready = pollOrSignal(fd, POLLOUT, ending ? 0 : -1, ending ? Wake::stop : Wake::stopOrEnding);
+    const Wake wake = ending ? Wake::stop : Wake::stopOrEnding;
+    const int ready = pollOrSignal(fd, POLLOUT, ending ? 0 : -1, wake);
     if (ready > 0) return true;
     if (ready == 0) return false;
   }

@@ -79,12 +79,12 @@ struct Start {
 // The running program; killed at the end of the test if it is still there.
 class Program {
  public:
-  explicit Program(const Start& start) {
-    std::string binary = CUEPATCH_BINARY;
-    std::string name = start.frameFile;
-    char* argv[] = {binary.data(), name.data(), nullptr};
-    pid_ = fork();
-    if (pid_ == 0) becomeProgram(start, argv);
+  explicit Program(const Start& start)
+      : binary_(CUEPATCH_BINARY), name_(start.frameFile), pid_(fork()) {
+    if (pid_ == 0) {
+      char* argv[] = {binary_.data(), name_.data(), nullptr};
+      becomeProgram(start, argv);
+    }
   }
   ~Program() {
     if (pid_ > 0 && !ended_) {
@@ -96,7 +96,9 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   pid_t pid() const { return pid_; }
-  bool signal(int signalNumber) const { return pid_ > 0 && !ended_ && kill(pid_, signalNumber) == 0; }
+  bool signal(int signalNumber) const {
+    return pid_ > 0 && !ended_ && kill(pid_, signalNumber) == 0;
+  }
 
   // The state letter of /proc/<pid>/stat: 'S' asleep, 'T' stopped.
   char state() const {
@@ -139,6 +141,8 @@ class Program {
   }
 
  private:
+  std::string binary_;
+  std::string name_;
   pid_t pid_ = -1;
   bool ended_ = false;
 };
@@ -263,28 +267,27 @@ struct BlockedRun {
   explicit BlockedRun(Point point) : point_(point) {}
 
   void startBlocked() {
-    const Point point = point_;
     writeFile(dir_ / "data.frm", frameFileBytes(1, kFrames));
     ASSERT_FALSE(terminal_.path.empty()) << "no pseudo-terminal";
     settingsBefore_ = terminal_.settings();
     Start start;
     start.directory = dir_.path();
     start.frameFile = "data.frm";
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     start.input = nothing;
-    start.output = pipe_.writer;
-    if (point == Point::deviceRead) start.frameFile = terminal_.path;
-    if (point == Point::masterRead) start.frameFile = "/dev/ptmx";
-    if (onConsole(point)) start.console = terminal_.path;
-    if (point == Point::fiveDescriptors) start.openFiles = 5;
+    start.output = point_ == Point::fullOutputPipe ? pipe_.writer : nothing;
+    if (point_ == Point::deviceRead) start.frameFile = terminal_.path;
+    if (point_ == Point::masterRead) start.frameFile = "/dev/ptmx";
+    if (onConsole(point_)) start.console = terminal_.path;
+    if (point_ == Point::fiveDescriptors) start.openFiles = 5;
     program_ = std::make_unique<Program>(start);
     close(nothing);
-    const std::string held = point == Point::deviceRead   ? terminal_.path
-                             : point == Point::masterRead ? "/dev/ptmx"
-                                                          : dir_ / "data.frm";
+    const std::string held = point_ == Point::deviceRead   ? terminal_.path
+                             : point_ == Point::masterRead ? "/dev/ptmx"
+                                                           : dir_ / "data.frm";
     ASSERT_TRUE(pollUntil([&] { return program_->holdsOpen(held) && program_->asleep(); }))
         << "never blocked with the frame file open";
-    if (typesAhead(point)) typeAheadUntilBlocked();
+    if (typesAhead(point_)) typeAheadUntilBlocked();
   }
 
   // At the frame prompt, types edits ahead and reads nothing more: the program blocks in
