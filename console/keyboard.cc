@@ -86,7 +86,8 @@ KeyEvent nextKey(Console& console) {
   }
   syncConsole(console);
   for (;;) {
-    actOnPendingSignals(console.terminal, console.screen);  // signals: no key after an end
+    // signals: no key typed ahead is handed out after an ending signal or a stop arrived
+    actOnPendingSignals(console.terminal, console.screen);
     if (keyWaiting(console)) return takeWaiting(keyboard);
     // Sleep until bytes arrive; with bytes pending, only until the quiet time is over.
     const int timeout =

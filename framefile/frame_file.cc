@@ -72,7 +72,8 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
     closeFrameFile(file);
     ends::raiseRunTimeError(number, where);
   }
-  console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings);  // signals: a stop
+  // signals: a stop gives the terminal its settings back, the continue raw mode again
+  console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings);
 }
 
 }  // namespace
@@ -106,7 +107,8 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
             std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
-    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLIN);  // signals
+    // signals: a stop or an ending signal is acted on before the device read can block
+    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLIN);
     return file.characterDevice ? ::read(file.fd, destination, size)
                                 : ::pread(file.fd, destination, size, position - 1);
   });
@@ -124,7 +126,8 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
              int count, std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
-    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLOUT);  // signals
+    // signals: as for the read
+    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLOUT);
     return file.characterDevice ? ::write(file.fd, source, size)
                                 : ::pwrite(file.fd, source, size, position - 1);
   });
@@ -147,7 +150,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
 
 void closeFrameFile(FrameFile& file) {
   if (file.fd >= 0) {
-    console::signals::clearDeviceRestore();  // signals
+    console::signals::clearDeviceRestore();  // signals: no stop gives it back any more
     restoreDeviceMode(file.fd, file.savedTerminalSettings);
     ::close(file.fd);
   }

@@ -72,7 +72,8 @@ void redrawWhole(Terminal& terminal) {
   invalidateTerminal(terminal);
 }
 
-// The settings saved at start, in force again (at an end, at a stop).
+// The settings saved at start, in force again at an end (a stop gives them back through
+// signals::stopIfAsked).
 void restoreSavedSettings(const Terminal& terminal) {
   const termios saved = savedTermios(terminal);
   ::tcsetattr(terminal.fd, TCSANOW, &saved);

@@ -1,6 +1,6 @@
-// A stop from outside (kill -TSTP, -TTIN or -TTOU) on a real terminal (tmux). While the program is
-// stopped, the terminal is as it was before the program: the same settings, the cursor
-// shown in the terminal's own shape, the colours reset. Once continued, by a job-control
+// A stop from outside (kill -TSTP, -TTIN or -TTOU) on a real terminal (tmux). While the
+// program is stopped, the terminal is as it was before the program: the same settings,
+// the cursor shown in the terminal's own shape, the colours reset. Once continued, by a job-control
 // shell's fg or by kill -CONT, the program is in raw mode again, draws its screen whole
 // over whatever the terminal shows meanwhile, and takes keys as before.
 #include <fcntl.h>
