@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "tests/support/frame_bytes.h"
+#include "tests/support/expected_screens.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -48,6 +50,13 @@ struct Start {
   std::string console;
   rlim_t openFiles = RLIM_INFINITY;
 };
+
+// The state letter of /proc/<pid>/stat: 'S' asleep, 'T' stopped.
+char processState(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+}
 
 // In the forked child: only calls that are safe between fork and exec.
 [[noreturn]] void becomeProgram(const Start& start, char* const* argv) {
@@ -100,12 +109,7 @@ class Program {
     return pid_ > 0 && !ended_ && kill(pid_, signalNumber) == 0;
   }
 
-  // The state letter of /proc/<pid>/stat: 'S' asleep, 'T' stopped.
-  char state() const {
-    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
-  }
+  char state() const { return processState(pid_); }
   bool asleep() const { return state() == 'S'; }
   bool waitUntilStopped() const { return pollUntil([&] { return state() == 'T'; }); }
 
@@ -389,6 +393,41 @@ TEST_F(BlockedSignals, AStopGivesTheTerminalsBackWhereverItBlocks) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Started in the background of a job-control shell, the program touches the terminal at
+// once: the terminal itself stops it with SIGTTOU, before its settings change, as the
+// default would; at fg it takes the terminal and draws its screen, and its end gives
+// the settings back.
+TEST(BackgroundStart, TheTerminalStopsTheProgramUntilFg) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  writeFile(dir / "data.frm", frameFileBytes(1, kFrames));
+  const std::string script =
+      "set -m; mkfifo resume; stty -g > before; \"$0\" data.frm & echo $! > pid.new; "
+      "mv pid.new pid; read go < resume; fg > /dev/null; echo $? > status; "
+      "stty -g > after; sleep 30";
+  TmuxOptions options;
+  options.directory = dir.path();
+  TmuxSession tmux(options, "exec /bin/sh -c " + shellQuote(script) + " " +
+                                shellQuote(CUEPATCH_BINARY));
+  ASSERT_EQ(tmux.startError(), "");
+  ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "pid").empty(); }));
+  const pid_t pid = std::atoi(readFile(dir / "pid").c_str());
+  ASSERT_TRUE(pollUntil([&] { return processState(pid) == 'T'; })) << "not stopped";
+  const std::string paneTty = tmux.display("#{pane_tty}");
+  EXPECT_EQ(runCommand({"stty", "-g", "-F", paneTty}).output, readFile(dir / "before"));
+
+  const int resume = open((dir / "resume").c_str(), O_WRONLY);
+  ASSERT_GE(resume, 0);
+  ASSERT_EQ(write(resume, "\n", 1), 1);
+  close(resume);
+  ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt.substr(0, kFramePrompt.size() - 1))) << tmux.dump();
+  tmux.sendText("0");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "after").empty(); })) << tmux.dump();
+  EXPECT_EQ(readFile(dir / "status"), "0\n");
+  EXPECT_EQ(readFile(dir / "after"), readFile(dir / "before"));
 }
 
 }  // namespace
