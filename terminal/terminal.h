@@ -74,7 +74,7 @@ struct Terminal {
 void openTerminal(Terminal& terminal, int& width, int& height);
 
 // Opens /dev/null on each of standard input, output and error that was closed at start,
-// so that nothing the program opens later (the signal pipe, the frame file) takes its
+// so that nothing the program opens later (the console, the frame file) takes its
 // number: a closed input then reads as its end, a closed output loses its text.
 void openClosedStandardStreams();
 

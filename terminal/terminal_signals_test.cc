@@ -63,7 +63,7 @@ TEST_F(SignalsTest, AWriteToAFullPipeGivesUpWhenAnEndingSignalArrives) {
   EXPECT_FALSE(writeFully(pipe.write, std::string(100, 'y')));
   sender.join();
   EXPECT_TRUE(signals::endingArrived());
-  EXPECT_FALSE(writeFully(pipe.write, "z")) << "waits again for the room";
+  EXPECT_FALSE(writeFully(pipe.write, "z")) << "no wait for room once the program is ending";
   Terminal headless;
   try {
     sleepHandlingSignals(headless, ScreenState{}, 5000);
