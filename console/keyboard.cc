@@ -76,6 +76,8 @@ KeyEvent takeWaiting(KeyboardState& keyboard) {
 }
 
 TakenKey takeFromTerminal(Console& console, Waiting waiting) {
+  // No key typed ahead is handed out after an ending signal or a stop arrived.
+  actOnPendingSignals(console.terminal, console.screen);
   if (waiting == Waiting::no && !terminalKeyWaiting(console)) return {};
   syncConsole(console);
   while (!terminalKeyWaiting(console)) awaitTerminal(console);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framefile/error_mapping.h"
+#include "framefile/interrupted.h"
 #include "terminal/raw_mode.h"
 #include "terminal/terminal_device.h"
 
@@ -19,7 +20,8 @@ ends::RunTimeError enterRawMode(int fd, std::string& saved) {
   std::string before(sizeof settings, '\0');
   std::memcpy(before.data(), &settings, sizeof settings);
   const termios raw = tty::rawSettings(settings, tty::Output::untranslated);
-  if (tcsetattr(fd, TCSADRAIN, &raw) != 0) {
+  // signals: a signal while the output drains interrupts the call (no SA_RESTART)
+  if (retryWhileInterrupted([&] { return tcsetattr(fd, TCSADRAIN, &raw); }) != 0) {
     return runTimeErrorFor(Operation::deviceMode, errno, true);
   }
   saved = std::move(before);
@@ -35,7 +37,7 @@ void restoreDeviceMode(int fd, const std::string& saved) {
   if (saved.size() != sizeof(termios)) return;
   termios settings;
   std::memcpy(&settings, saved.data(), sizeof settings);
-  tcsetattr(fd, TCSADRAIN, &settings);
+  retryWhileInterrupted([&] { return tcsetattr(fd, TCSADRAIN, &settings); });  // signals
 }
 
 }  // namespace framefile

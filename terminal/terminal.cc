@@ -73,30 +73,20 @@ void redrawWhole(Terminal& terminal) {
   invalidateTerminal(terminal);
 }
 
-// The settings saved at start, in force again (at an end, at a stop).
+// The settings saved at start, in force again at an end (a stop gives them back through
+// signals::stopIfAsked).
 void restoreSavedSettings(const Terminal& terminal) {
   const termios saved = savedTermios(terminal);
   ::tcsetattr(terminal.fd, TCSANOW, &saved);
 }
 
-// SIGTSTP: the terminal as at an end (settings, colours, the cursor in its own shape),
-// then the process stops. Raw mode stays marked, so the continue puts it back.
-void stopWithTerminalRestored(Terminal& terminal, const ScreenState& screen) {
-  if (terminal.fd >= 0) {
-    if (screen.touched) writeTerminal(terminal, std::string(kDefaultLook));
-    if (terminal.rawMode) restoreSavedSettings(terminal);
-    signals::setCursorHidden(false);
-  }
-  signals::stopProcess();
-}
-
 struct PendingSignals {
   bool resized = false;
   bool resumed = false;
-  bool stop = false;
   int ending = 0;  // the first ending signal
 };
 
+// The signals other than the stops, which signals::stopIfAsked takes.
 void takePendingSignals(PendingSignals& pending) {
   for (int signalNumber = signals::takePending(); signalNumber != 0;
        signalNumber = signals::takePending()) {
@@ -104,31 +94,10 @@ void takePendingSignals(PendingSignals& pending) {
       pending.resized = true;
     } else if (signalNumber == SIGCONT) {
       pending.resumed = true;
-    } else if (signalNumber == SIGTSTP) {
-      pending.stop = true;
     } else if (pending.ending == 0) {
       pending.ending = signalNumber;
     }
   }
-}
-
-// Acts on the signals that arrived: a stop restores the terminal and stops (an ending
-// signal that came with it wins); a resize or a continue redraws; an ending signal ends
-// the program (after noting the new size, so the end's sync draws it whole).
-void handleSignals(Terminal& terminal, const ScreenState& screen) {
-  PendingSignals pending;
-  takePendingSignals(pending);
-  while (pending.stop && pending.ending == 0) {
-    pending.stop = false;
-    stopWithTerminalRestored(terminal, screen);
-    pending.resumed = true;
-    takePendingSignals(pending);  // the continue's own SIGCONT, and what came meanwhile
-  }
-  const bool redraw = pending.resized || pending.resumed;
-  if (terminal.fd >= 0 && pending.resumed && terminal.rawMode) enterRawMode(terminal);
-  if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
-  if (pending.ending != 0) ends::endOnSignal(pending.ending);
-  if (redraw) syncTerminal(terminal, screen);
 }
 
 int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -137,22 +106,17 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Polls `fd` (if any) and the signal pipe until `fd` is readable or the time is up.
+// Polls `fd` (if any) until it is readable or the time is up, acting on the signals
+// that arrive meanwhile.
 bool waitFor(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
     const int timeout = timeoutMs < 0 ? -1 : millisecondsLeft(deadline);
     if (fd < 0 && timeout < 0) return false;  // nothing to wait for
-    pollfd entries[2] = {{fd, POLLIN, 0}, {signals::pipeFd(), POLLIN, 0}};
-    const int ready = ::poll(entries, 2, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return fd >= 0;  // let the reader meet the error itself
-    }
-    if (entries[1].revents != 0) handleSignals(terminal, screen);
-    if (fd >= 0 && entries[0].revents != 0) return true;
-    if (ready == 0) return false;
+    const int ready = signals::pollOrSignal(fd, POLLIN, timeout, signals::Wake::any);
+    if (ready >= 0) return ready > 0 && fd >= 0;  // a poll error: the reader meets it itself
+    actOnPendingSignals(terminal, screen);
   }
 }
 
@@ -307,6 +271,21 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, 
   signals::remove();
 }
 
+// Acts on the signals that arrived: a stop restores the terminals and stops (an ending
+// signal that came with it wins); a resize or a continue redraws; an ending signal ends
+// the program (after noting the new size, so the end's sync draws it whole).
+void actOnPendingSignals(Terminal& terminal, const ScreenState& screen) {
+  PendingSignals pending;
+  while (signals::stopIfAsked()) {
+  }
+  takePendingSignals(pending);  // also the continue's own SIGCONT
+  const bool redraw = pending.resized || pending.resumed;
+  if (terminal.fd >= 0 && pending.resumed && terminal.rawMode) enterRawMode(terminal);
+  if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
+  if (pending.ending != 0) ends::endOnSignal(pending.ending);
+  if (redraw) syncTerminal(terminal, screen);
+}
+
 bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
   return waitFor(terminal, screen, fd, timeoutMs);
 }
@@ -315,16 +294,17 @@ void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int tim
   waitFor(terminal, screen, -1, std::max(timeoutMs, 0));
 }
 
+// Each write waits for room first, acting on stops meanwhile; once an ending signal has
+// arrived, what finds no room at once is dropped, so that a full pipe or a terminal
+// nobody reads cannot hold the end up.
 bool writeFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    if (!signals::waitForRoom(fd)) return false;
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
+    } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd entry{fd, POLLOUT, 0};
-      if (::poll(&entry, 1, -1) < 0 && errno != EINTR) return false;
     } else {
       return false;  // EPIPE, EIO after a hangup, a closed descriptor: the bytes are lost
     }

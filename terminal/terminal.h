@@ -75,7 +75,7 @@ struct Terminal {
 void openTerminal(Terminal& terminal, int& width, int& height);
 
 // Opens /dev/null on each of standard input, output and error that was closed at start,
-// so that nothing the program opens later (the signal pipe, the frame file) takes its
+// so that nothing the program opens later (the console, the frame file) takes its
 // number: a closed input then reads as its end, a closed output loses its text.
 void openClosedStandardStreams();
 
@@ -148,11 +148,18 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 // The terminal is headless afterwards. Idempotent.
 void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
 
-// Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll.
-// Resize and continue signals that arrive meanwhile redraw the screen; SIGTSTP restores
-// the terminal as at an end and stops the process until it is continued; every signal
-// that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and the
-// rest) ends the program through endOnSignal. Returns true when readable
+// Acts on the signals that have arrived, without waiting: resize and continue signals
+// redraw the screen (a continue puts the terminal in raw mode again); SIGTSTP, and
+// SIGTTIN and SIGTTOU sent from outside, restore the terminal as at an end (and a
+// terminal named as the frame file) and stop the process until it is continued; every
+// signal that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and
+// the rest) ends the program through endOnSignal. The key loop calls it before it hands
+// out each key, so that no key typed ahead is handled after an ending signal.
+void actOnPendingSignals(Terminal& terminal, const ScreenState& screen);
+
+// Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll,
+// and acts on the signals that arrive meanwhile (actOnPendingSignals); one that arrived
+// just before the wait is acted on as well. Returns true when readable
 // (end of file and hangup count as readable), false when the time is up. Works on any
 // descriptor, also when the terminal is headless; a negative `fd` with no limit returns
 // false at once rather than sleep for ever.
@@ -185,8 +192,11 @@ void discardTyped(Terminal& terminal);
 enum class ByteRead { byte, again, end };
 ByteRead readOneByte(int fd, std::uint8_t& byte);
 
-// Writes all of `bytes` to `fd`, retrying after EINTR, partial writes and EAGAIN.
-// False on an error (EPIPE, EIO, a closed descriptor): the rest is dropped.
+// Writes all of `bytes` to `fd`, retrying after EINTR, partial writes and EAGAIN, and
+// waiting for room in poll, where a stop is acted on (the terminals restored). Once an
+// ending signal has arrived it waits no more: what `fd` cannot take at once is dropped
+// and the result is false, and the next wait or key ends the program. False on an error
+// too (EPIPE, EIO, a closed descriptor): the rest is dropped.
 bool writeFully(int fd, std::string_view bytes);
 
 }  // namespace console

@@ -2,50 +2,91 @@
 // handler can reach nothing else.
 #include "terminal/terminal_signals.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
+#include "ends/program_end.h"
+#include "terminal/raw_mode.h"
 #include "terminal/terminal.h"
 
 namespace console {
 
 namespace {
 
-// Signals handled in the normal flow, through the pipe: resize, continue, stop, and every
-// signal whose default action ends the process (the real-time signals are added at run
-// time, since the C library fixes their range then). SIGTRAP, SIGSYS and SIGXCPU
-// dump core by default, but here they only come from outside (kill, the soft CPU-time
-// limit; the program sets no breakpoint and no system-call filter), so they end in the
-// ordered way, as SIGQUIT does.
+// Signals handled in the normal flow: resize, continue, the stops, and every signal
+// whose default action ends the process (the real-time signals are added at run time,
+// since the C library fixes their range then). SIGTRAP, SIGSYS and SIGXCPU dump core by
+// default, but here they only come from outside (kill, the soft CPU-time limit; the
+// program sets no breakpoint and no system-call filter), so they end in the ordered
+// way, as SIGQUIT does.
 constexpr std::array kNotified = {
-    SIGWINCH, SIGCONT, SIGTSTP,  // the ones that do not end
+    SIGWINCH, SIGCONT, SIGTSTP,   SIGTTIN, SIGTTOU,  // the ones that do not end
     SIGTERM,  SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
     SIGIO,    SIGPWR,  SIGSTKFLT, SIGXCPU, SIGTRAP, SIGSYS};
+constexpr std::array kStops = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Signals of a crash: the terminal is restored in the handler, then the process dies.
 constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-int gPipe[2] = {-1, -1};
+std::array<volatile sig_atomic_t, NSIG> gArrived{};  // by signal number, until taken
+volatile sig_atomic_t gEnding = 0;     // the first ending signal since install, 0: none
+volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 bool gInstalled = false;
+sigset_t gNotifiedSet;  // blocked from the check of the flags into each wait
 std::array<struct sigaction, NSIG> gOld{};  // by signal number
 
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
-volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
+volatile sig_atomic_t gDrawn = 0;
 
+// A terminal named as the frame file, given back at a stop (normal flow only).
+int gDeviceFd = -1;
+termios gDeviceSettings{};
 
-extern "C" void notifyHandler(int signalNumber) {
+bool isStop(int signalNumber) {
+  return signalNumber == SIGTSTP || signalNumber == SIGTTIN || signalNumber == SIGTTOU;
+}
+
+// Of the notified signals, those that end the process by default.
+bool isEnding(int signalNumber) {
+  return signalNumber != SIGWINCH && signalNumber != SIGCONT && !isStop(signalNumber);
+}
+
+// The terminal sent SIGTTIN or SIGTTOU because the program touched it from the
+// background: the process stops here, as by the default, and the interrupted call is
+// made again (SA_RESTART) once it is continued.
+void stopAsTheTerminalAsks(int signalNumber) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(signalNumber, &byDefault, &mine);
+  ::raise(signalNumber);  // blocked while the handler runs: pending until unblocked
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);  // the default action stops the process here
+  ::sigaction(signalNumber, &mine, nullptr);
+}
+
+extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
-  if (signalNumber == SIGCONT) gContinued = 1;
-  const unsigned char byte = static_cast<unsigned char>(signalNumber);
-  const ssize_t written = ::write(gPipe[1], &byte, 1);  // a full pipe loses only a repeat
-  static_cast<void>(written);
+  if ((signalNumber == SIGTTIN || signalNumber == SIGTTOU) && info != nullptr &&
+      info->si_code == SI_KERNEL) {
+    stopAsTheTerminalAsks(signalNumber);
+  } else {
+    if (signalNumber == SIGCONT) gContinued = 1;
+    if (isEnding(signalNumber) && gEnding == 0) gEnding = signalNumber;
+    gArrived[static_cast<std::size_t>(signalNumber)] = 1;
+  }
   errno = savedErrno;
 }
 
@@ -72,6 +113,17 @@ void setHandler(int signalNumber, void (*handler)(int), int flags, struct sigact
   ::sigaction(signalNumber, &action, old);
 }
 
+// No SA_RESTART, so that a blocking call is interrupted for the signal; but a stop the
+// terminal asks for makes its call again (see stopAsTheTerminalAsks).
+void setNotifyHandler(int signalNumber, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_sigaction = notifyHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  if (signalNumber == SIGTTIN || signalNumber == SIGTTOU) action.sa_flags |= SA_RESTART;
+  ::sigaction(signalNumber, &action, old);
+}
+
 // Where install keeps the disposition that was in force before.
 struct sigaction* oldDisposition(int signalNumber) {
   return &gOld[static_cast<std::size_t>(signalNumber)];
@@ -83,19 +135,87 @@ void forEachNotified(Action action) {
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
 }
 
+bool arrived(int signalNumber) { return gArrived[static_cast<std::size_t>(signalNumber)] != 0; }
+
+bool take(int signalNumber) {
+  if (!arrived(signalNumber)) return false;
+  gArrived[static_cast<std::size_t>(signalNumber)] = 0;
+  return true;
+}
+
+bool wakes(int signalNumber, signals::Wake wake) {
+  switch (wake) {
+    case signals::Wake::any: return true;
+    case signals::Wake::stop: return isStop(signalNumber);
+    case signals::Wake::stopOrEnding: return isStop(signalNumber) || isEnding(signalNumber);
+  }
+  return true;
+}
+
+bool anyArrived(signals::Wake wake) {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (arrived(signalNumber) && wakes(signalNumber, wake)) return true;
+  }
+  return false;
+}
+
+bool takeStops() {
+  bool any = false;
+  for (const int signalNumber : kStops) any = take(signalNumber) || any;
+  return any;
+}
+
+// Another process group has the terminal: it is not this program's to give back.
+bool inBackground(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
+// At a stop: the terminals as they were before the program. The default look goes out
+// only where the console takes it at once, so that a console nobody reads cannot hold
+// the stop up.
+void giveBackTerminals() {
+  const int fd = gCrashFd;
+  if (fd >= 0 && !inBackground(fd)) {
+    pollfd entry{fd, POLLOUT, 0};
+    if (gDrawn != 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0) {
+      const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
+      static_cast<void>(written);
+    }
+    ::tcsetattr(fd, TCSANOW, &gCrashSettings);
+    gCursorHidden = 0;
+  }
+  if (gDeviceFd >= 0) ::tcsetattr(gDeviceFd, TCSANOW, &gDeviceSettings);
+}
+
+// At the continue: raw mode again at once, also where the program goes on blocked in a
+// write (the console's waits redraw once it gets there).
+void putTerminalsInRawMode() {
+  const int fd = gCrashFd;
+  if (fd >= 0) {
+    const termios raw = tty::rawSettings(gCrashSettings, tty::Output::keep);
+    ::tcsetattr(fd, TCSANOW, &raw);
+  }
+  if (gDeviceFd >= 0) {
+    const termios raw = tty::rawSettings(gDeviceSettings, tty::Output::untranslated);
+    ::tcsetattr(gDeviceFd, TCSANOW, &raw);
+  }
+}
+
 }  // namespace
 
 namespace signals {
 
 void install() {
   if (gInstalled) return;
-  if (gPipe[0] < 0 && ::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) gPipe[0] = gPipe[1] = -1;
-  while (takePending() != 0) {
-  }
+  for (volatile sig_atomic_t& flag : gArrived) flag = 0;
+  gEnding = 0;
   setHandler(SIGPIPE, SIG_IGN, 0, nullptr);
   setHandler(SIGXFSZ, SIG_IGN, 0, nullptr);
+  sigemptyset(&gNotifiedSet);
   forEachNotified([](int signalNumber) {
-    setHandler(signalNumber, notifyHandler, SA_RESTART, oldDisposition(signalNumber));
+    setNotifyHandler(signalNumber, oldDisposition(signalNumber));
+    sigaddset(&gNotifiedSet, signalNumber);
   });
   for (const int signalNumber : kCrash) {
     setHandler(signalNumber, crashHandler, SA_RESETHAND, oldDisposition(signalNumber));
@@ -110,19 +230,69 @@ void remove() {
   };
   forEachNotified(putBack);
   for (const int signalNumber : kCrash) putBack(signalNumber);
+  for (volatile sig_atomic_t& flag : gArrived) flag = 0;
+  gEnding = 0;
   gInstalled = false;
 }
 
-int pipeFd() { return gPipe[0]; }
-
 int takePending() {
-  if (gPipe[0] < 0) return 0;
-  unsigned char byte = 0;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (!isStop(signalNumber) && take(signalNumber)) return signalNumber;
+  }
+  return 0;
+}
+
+bool endingArrived() { return gEnding != 0; }
+
+int takeEnding() {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (isEnding(signalNumber) && take(signalNumber)) return signalNumber;
+  }
+  return 0;
+}
+
+int pollOrSignal(int fd, short events, int timeoutMs, Wake wake) {
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &gNotifiedSet, &before);
+  int result = -1;
+  if (!anyArrived(wake)) {
+    pollfd entry{fd, events, 0};
+    const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+    // The signals are unblocked only inside the wait, so none is missed before it.
+    const int ready = ::ppoll(&entry, 1, timeoutMs < 0 ? nullptr : &limit, &before);
+    result = ready >= 0 ? std::min(ready, 1) : (errno == EINTR ? -1 : 1);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+bool stopIfAsked() {
+  if (!takeStops()) return false;
+  if (gEnding != 0) return false;  // the end comes first
+  giveBackTerminals();
+  stopProcess();
+  takeStops();  // answered by this stop, also one that giving the settings back caused
+  putTerminalsInRawMode();
+  return true;
+}
+
+bool waitForRoom(int fd) {
+  if (fd < 0) return false;
   for (;;) {
-    const ssize_t count = ::read(gPipe[0], &byte, 1);
-    if (count == 1) return byte;
-    if (count < 0 && errno == EINTR) continue;
-    return 0;
+    stopIfAsked();
+    const bool ending = gEnding != 0;
+    const Wake wake = ending ? Wake::stop : Wake::stopOrEnding;
+    const int ready = pollOrSignal(fd, POLLOUT, ending ? 0 : -1, wake);
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+  }
+}
+
+void waitForDevice(int fd, short events) {
+  for (;;) {
+    stopIfAsked();
+    if (const int ending = takeEnding(); ending != 0) ends::endOnSignal(ending);
+    if (pollOrSignal(fd, events, -1, Wake::stopOrEnding) > 0) return;
   }
 }
 
@@ -139,15 +309,27 @@ void setCrashRestore(int fd, const termios& settings) {
 void clearCrashRestore() {
   gCrashFd = -1;
   gCursorHidden = 0;
+  gDrawn = 0;
 }
 
-void setCursorHidden(bool hidden) { gCursorHidden = hidden ? 1 : 0; }
+void setCursorHidden(bool hidden) {
+  gCursorHidden = hidden ? 1 : 0;
+  if (hidden) gDrawn = 1;
+}
+
+void setDeviceRestore(int fd, std::string_view settings) {
+  if (settings.size() != sizeof gDeviceSettings) return;
+  std::memcpy(&gDeviceSettings, settings.data(), sizeof gDeviceSettings);
+  gDeviceFd = fd;
+}
+
+void clearDeviceRestore() { gDeviceFd = -1; }
 
 void stopProcess() {
   gContinued = 0;
   setHandler(SIGTSTP, SIG_DFL, 0, nullptr);
   ::raise(SIGTSTP);  // stops here as the default does; returns once continued
-  setHandler(SIGTSTP, notifyHandler, SA_RESTART, nullptr);
+  setNotifyHandler(SIGTSTP, nullptr);
   // In an orphaned process group the kernel drops a default SIGTSTP, since no shell
   // could continue the job; the stop was asked for from outside all the same.
   if (gContinued == 0) ::raise(SIGSTOP);

@@ -1,8 +1,14 @@
-// Signal handling of the terminal device (internal to console/terminal*.cc).
+// Signal handling of the terminal device (internal to terminal/, and used by the frame
+// file's device transfers).
 //
-// Handlers only write the signal number as one byte into a pipe; the waits of the
-// terminal poll that pipe and act in the normal flow. Crash signals are the exception:
-// their handler restores the terminal settings at once and dies by the same signal.
+// Handlers only note which signal arrived, in a flag per signal number; they need no
+// descriptor, so they work when none is free (ulimit -n). Every wait of the program
+// sleeps in ppoll with these signals blocked until the kernel unblocks them inside the
+// wait, so a signal arriving just before a wait is never missed; the waits act on the
+// flags in the normal flow. The handlers are installed without SA_RESTART, so that a
+// blocking read or write is interrupted for a signal too. Crash signals are the
+// exception: their handler restores the terminal settings at once and dies by the same
+// signal.
 #pragma once
 
 #include <termios.h>
@@ -19,30 +25,75 @@ inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 namespace console::signals {
 
-// Installs the handlers (resize, continue, stop, every signal that ends a process by
-// default, the crash signals) and ignores SIGPIPE and SIGXFSZ, so that a write to a
-// closed output fails with EPIPE and one past the file-size limit with EFBIG.
-// Signals that arrived before are forgotten. Calling it again changes nothing.
+// Installs the handlers (resize, continue, the stops SIGTSTP, SIGTTIN and SIGTTOU, every
+// signal that ends a process by default, the crash signals) and ignores SIGPIPE and
+// SIGXFSZ, so that a write to a closed output fails with EPIPE and one past the
+// file-size limit with EFBIG. Signals that arrived before are forgotten. Calling it
+// again changes nothing.
+// SIGTTIN and SIGTTOU that the terminal itself sends (the program touched it from the
+// background) stop the process at once, as their default does, and the call that
+// caused them is made again once the process is continued; sent from outside, they are
+// stops like SIGTSTP.
 void install();
 
-// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ).
+// Puts back the dispositions that were in force before install (not SIGPIPE, SIGXFSZ),
+// and forgets the signals that arrived.
 void remove();
 
-// The read end of the signal pipe, or -1 when the handlers were never installed.
-int pipeFd();
-
-// The next signal number waiting in the pipe, or 0 when none is waiting.
+// The next signal number that arrived and was not taken yet (lowest first), or 0.
 int takePending();
 
-// The settings that a crash restores on `fd` (-1: none, the terminal is closed), and
-// whether the terminal's cursor is switched off, so that a crash shows it again.
+// Whether a signal whose default action ends the process has arrived since install,
+// taken or not: the program is ending then, so writes no longer wait for room.
+bool endingArrived();
+
+// Takes the first ending signal that arrived and was not taken yet; 0 when none.
+int takeEnding();
+
+// Which arrived signals end a wait of pollOrSignal.
+enum class Wake {
+  any,           // every signal that is handled in the normal flow
+  stop,          // a stop only
+  stopOrEnding,  // a stop, or an ending signal not taken yet
+};
+
+// Polls `fd` (-1: none) for `events` until it is ready, `timeoutMs` passes (-1: no
+// limit) or a signal of `wake` has arrived (also before the call). Returns 1 when ready
+// (also on a poll error, which the caller's transfer meets itself), 0 when the time is
+// up, -1 when a signal arrived.
+int pollOrSignal(int fd, short events, int timeoutMs, Wake wake);
+
+// When a stop has arrived and no ending signal: takes it, gives the console (its
+// settings and, once drawn on, its default look) and a terminal named as the frame file
+// their settings back, and stops the process; once continued, both are in raw mode
+// again, and the SIGCONT is left for the console's waits, which redraw. Stops that
+// arrived before the continue are answered by this stop. Returns whether it stopped.
+bool stopIfAsked();
+
+// Waits until `fd` can take a write without blocking, acting on stops meanwhile. Once an
+// ending signal has arrived it waits no more: false when `fd` has no room now.
+bool waitForRoom(int fd);
+
+// Waits until the device `fd` is ready for `events` (POLLIN, POLLOUT), acting on stops
+// meanwhile; an ending signal ends the program (ends::endOnSignal) instead.
+void waitForDevice(int fd, short events);
+
+// The settings that a crash and a stop restore on the console `fd` (-1: none, the
+// terminal is closed), and whether its cursor is switched off, so that a crash shows it
+// again. The first draw hides the cursor: from then on a stop gives the console its
+// default look too.
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
 
+// A terminal named as the frame file (`settings`: its termios before raw mode, as bytes):
+// a stop gives those settings back and puts it in raw mode again on the continue.
+void setDeviceRestore(int fd, std::string_view settings);
+void clearDeviceRestore();
+
 // Stops the process as SIGTSTP does by default (by SIGSTOP where the kernel would drop
 // that, in an orphaned process group); returns once it is continued. The SIGCONT that
-// continues it is left in the pipe.
+// continues it is left pending.
 void stopProcess();
 
 }  // namespace console::signals

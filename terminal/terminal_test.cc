@@ -322,7 +322,7 @@ TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   pty.readOutput();
   pty.resize(80, 24);
   const auto before = terminal.bytesSent;
-  raise(SIGWINCH);  // waiting in the signal pipe when the wait starts
+  raise(SIGWINCH);  // arrived before the wait starts
   EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 400)) << "no key came";
   EXPECT_EQ(terminal.rows, 24);
   EXPECT_EQ(screen.height, 25) << "the model keeps its size";

@@ -1,6 +1,6 @@
-// A stop from outside (kill -TSTP) on a real terminal (tmux). While the program is
-// stopped, the terminal is as it was before the program: the same settings, the cursor
-// shown in the terminal's own shape, the colours reset. Once continued, by a job-control
+// A stop from outside (kill -TSTP, -TTIN or -TTOU) on a real terminal (tmux). While the
+// program is stopped, the terminal is as it was before the program: the same settings,
+// the cursor shown in the terminal's own shape, the colours reset. Once continued, by a job-control
 // shell's fg or by kill -CONT, the program is in raw mode again, draws its screen whole
 // over whatever the terminal shows meanwhile, and takes keys as before.
 #include <fcntl.h>
@@ -76,12 +76,17 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     const char* name;
     bool atEditPrompt;  // in insert mode, with the block cursor; else at the command keys
     bool jobControl;    // else the shell has no job control (an orphaned process group)
+    int stop = SIGTSTP;  // SIGTTIN and SIGTTOU sent from outside stop as SIGTSTP does
   };
   const Case cases[] = {
       {"at the command keys, fg from a job-control shell", false, true},
       {"at an edit prompt, fg from a job-control shell", true, true},
       {"at the command keys, kill -CONT", false, false},
       {"at an edit prompt, kill -CONT", true, false},
+      {"SIGTTIN at an edit prompt, fg from a job-control shell", true, true, SIGTTIN},
+      {"SIGTTOU at the command keys, fg from a job-control shell", false, true, SIGTTOU},
+      {"SIGTTIN at the command keys, kill -CONT", false, false, SIGTTIN},
+      {"SIGTTOU at an edit prompt, kill -CONT", true, false, SIGTTOU},
   };
   const std::string original = frameFileBytes(1, kFrames);
   for (const Case& c : cases) {
@@ -108,7 +113,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     const pid_t pid = run.pid();
     ASSERT_GT(pid, 0);
 
-    ASSERT_TRUE(run.signal(SIGTSTP));
+    ASSERT_TRUE(run.signal(c.stop));
     ASSERT_TRUE(pollUntil([&] { return processState(pid) == 'T'; })) << "not stopped";
     if (c.jobControl) {
       ASSERT_TRUE(pollUntil([&] { return run.jobStopped(); }));

@@ -1,0 +1,129 @@
+#include "terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "ends/program_end.h"
+#include "terminal/terminal.h"
+
+namespace console {
+namespace {
+
+// A pipe that nobody reads, filled to the brim: a write to it blocks.
+struct FullPipe {
+  int read = -1;
+  int write = -1;
+  FullPipe() {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    read = ends[0];
+    write = ends[1];
+    ::fcntl(write, F_SETFL, O_NONBLOCK);
+    while (::write(write, "x", 1) == 1) {
+    }
+    ::fcntl(write, F_SETFL, 0);
+  }
+  ~FullPipe() {
+    ::close(read);
+    ::close(write);
+  }
+  FullPipe(const FullPipe&) = delete;
+  FullPipe& operator=(const FullPipe&) = delete;
+};
+
+// The handlers installed for one test, taken away after it.
+struct SignalsTest : ::testing::Test {
+  void SetUp() override { signals::install(); }
+  void TearDown() override { signals::remove(); }
+};
+
+// Sends the signal to the process from another thread, which blocks it itself, so that
+// the test's own thread takes it.
+void sendSoon(int signalNumber) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::kill(::getpid(), signalNumber);
+}
+
+// Blocked in a write to a full pipe, the program learns of the signal at once: the write
+// gives up, and the next wait ends the program by it.
+TEST_F(SignalsTest, AWriteToAFullPipeGivesUpWhenAnEndingSignalArrives) {
+  FullPipe pipe;
+  std::thread sender(sendSoon, SIGTERM);
+  EXPECT_FALSE(writeFully(pipe.write, std::string(100, 'y')));
+  sender.join();
+  EXPECT_TRUE(signals::endingArrived());
+  EXPECT_FALSE(writeFully(pipe.write, "z")) << "no wait for room once the program is ending";
+  Terminal headless;
+  try {
+    sleepHandlingSignals(headless, ScreenState{}, 5000);
+    ADD_FAILURE() << "the wait returned";
+  } catch (const ends::ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ends::EndKind::signal);
+    EXPECT_EQ(end.signalNumber, SIGTERM);
+  }
+}
+
+// Once the program is ending, a write still goes out where there is room.
+TEST_F(SignalsTest, WhileEndingAWriteGoesOutWhereThereIsRoom) {
+  raise(SIGHUP);
+  ASSERT_TRUE(signals::endingArrived());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(writeFully(ends[1], "abc"));
+  char bytes[4] = {};
+  EXPECT_EQ(::read(ends[0], bytes, sizeof bytes), 3);
+  EXPECT_STREQ(bytes, "abc");
+  EXPECT_EQ(signals::takeEnding(), SIGHUP);
+  EXPECT_EQ(signals::takeEnding(), 0) << "taken once";
+  EXPECT_TRUE(signals::endingArrived()) << "the program is still ending";
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// A wait sees a signal that came before it, with no descriptor of its own for it.
+TEST_F(SignalsTest, ASignalBeforeTheWaitIsNotMissed) {
+  raise(SIGWINCH);
+  EXPECT_EQ(signals::pollOrSignal(-1, 0, -1, signals::Wake::any), -1);
+  EXPECT_EQ(signals::takePending(), SIGWINCH);
+  EXPECT_EQ(signals::pollOrSignal(-1, 0, 10, signals::Wake::any), 0) << "the time is up";
+  raise(SIGWINCH);
+  EXPECT_EQ(signals::pollOrSignal(-1, 0, 10, signals::Wake::stopOrEnding), 0)
+      << "a resize does not end a wait for a transfer";
+}
+
+// A stop that comes with an ending signal does not stop: the end comes first. Run in a
+// child, which the test continues should it stop after all.
+TEST(TerminalSignals, AStopWithAnEndingSignalDoesNotStop) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signals::install();
+    raise(SIGTSTP);
+    raise(SIGTERM);
+    const bool stopped = signals::stopIfAsked();
+    _exit(stopped ? 1 : signals::takeEnding() == SIGTERM ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    ADD_FAILURE() << "stopped";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace console
