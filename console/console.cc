@@ -45,6 +45,10 @@ void writeStandardError(const Console& console, std::string_view bytes) {
   if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
 }
 
+void writeBeforeStart(std::string_view bytes) {
+  if (!writeFully(1, bytes)) writeFully(2, bytes);
+}
+
 bool writePlain(Console& console, std::string_view bytes) {
   syncConsole(console);
   console.output.buffer.append(bytes);

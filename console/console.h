@@ -58,6 +58,11 @@ bool flushOutput(Console& console);
 // lost it). A failure there is not reported anywhere.
 void writeStandardError(const Console& console, std::string_view bytes);
 
+// Writes `bytes` to standard output, or to standard error when standard output does not
+// take them, at once and without allocating: the report of a program that had no room
+// to start its console.
+void writeBeforeStart(std::string_view bytes);
+
 // Writes `bytes` to standard output as they are, after the screen is brought up to
 // date: on the terminal they start at the screen's cursor and stay after it (the
 // terminal is held), and redirected output keeps its order with them. False when
