@@ -4,7 +4,7 @@
 namespace console {
 
 void consoleStart(Console& console) {
-  openClosedStandardStreams();
+  const ClosedStreams closed = openClosedStandardStreams();
   int width = 80;
   int height = 25;
   openTerminal(console.terminal, width, height);
@@ -13,7 +13,9 @@ void consoleStart(Console& console) {
   console.stdinRedirected = isRedirected(console.terminal, 0);
   console.stdoutRedirected = isRedirected(console.terminal, 1);
   console.keyboard.inputFd = 0;
-  console.output.fd = 1;
+  // An output closed at start takes nothing: the /dev/null in its place would swallow
+  // the fatal report, which then goes to standard error as for a broken output.
+  console.output.fd = closed.output ? -1 : 1;
 }
 
 void consoleEnd(Console& console, bool keepTerminalCursor) {

@@ -16,7 +16,7 @@ namespace console {
 // Standard output when it is not the console: printed text goes out as bytes through
 // one buffer, flushed before every wait for input and at every end.
 struct RedirectedOutput {
-  int fd = 1;
+  int fd = 1;       // -1: standard output was closed at start, so its text goes nowhere
   int errorFd = 2;  // standard error: takes the fatal report too when `fd` lost it
   std::string buffer;
   int column = 1;  // column count of the output, for the fit rule
