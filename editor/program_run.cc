@@ -84,7 +84,7 @@ ends::ProgramEnd runFromStart(Program& program) {
   try {
     try {
       program.fileNumber =
-          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail),
+          framefile::openFrameFile(program.frameFile, typedName(program.commandLineTail),
                                    console::consoleDevice(program.console));
       runEditor(program);
     } catch (const std::bad_alloc&) {

@@ -59,9 +59,16 @@ std::vector<Range> splitComponents(std::string_view codes) {
 
 // The host spelling of the characters `range` of `name`.
 std::string spelled(const TypedName& name, Range range) {
-  std::string text;
-  for (std::size_t i = range.begin; i < range.end; ++i) text += name.spellings[i];
-  return text;
+  if (name.spelling.empty()) return name.codes.substr(range.begin, range.size());
+  return name.spelling.substr(name.starts[range.begin], name.starts[range.end] - name.starts[range.begin]);
+}
+
+// Whether `name`'s starts cut its spelling into one run of bytes per code.
+bool spellingFits(const TypedName& name) {
+  if (name.spelling.empty()) return true;
+  if (name.starts.size() != name.codes.size() + 1 || name.starts.front() != 0) return false;
+  if (name.starts.back() != name.spelling.size()) return false;
+  return std::is_sorted(name.starts.begin(), name.starts.end());
 }
 
 // The parts of a component that its short form keeps, as ranges of the component: the
@@ -214,8 +221,6 @@ std::optional<std::string> shortForm(std::string_view component) {
 TypedName typedAsBytes(std::string_view bytes) {
   TypedName name;
   name.codes = bytes;
-  name.spellings.reserve(bytes.size());
-  for (const char c : bytes) name.spellings.emplace_back(1, c);
   return name;
 }
 
@@ -224,9 +229,7 @@ ResolvedName resolveFileName(std::string_view typed, std::string_view currentDir
 }
 
 ResolvedName resolveFileName(const TypedName& name, std::string_view currentDirectory) {
-  if (name.spellings.size() != name.codes.size()) {
-    return resolveFileName(std::string_view(name.codes), currentDirectory);
-  }
+  if (!spellingFits(name)) return resolveFileName(std::string_view(name.codes), currentDirectory);
   const std::string_view typed = name.codes;
   if (typed.empty()) return failed(ends::kBadFileNameOrNumber);
   if (hasDevicePrefix(typed)) return failed(ends::kDeviceUnavailable);

@@ -14,11 +14,14 @@
 namespace framefile {
 
 // A name as typed: one code per character, which the rules check and count, and the
-// host spelling of each character (the bytes that were typed for it). A name typed in
-// UTF-8 has a code of several bytes' spelling; any other name one code per byte.
+// host spelling of the characters (the bytes that were typed for them). A name typed in
+// UTF-8 has characters of several bytes; any other name is one code per byte.
 struct TypedName {
   std::string codes;
-  std::vector<std::string> spellings;  // one per code
+  // Empty when each code is spelled as its own byte; else all the typed bytes, those of
+  // character i being [starts[i], starts[i + 1]) (codes.size() + 1 starts).
+  std::string spelling;
+  std::vector<std::size_t> starts;
 };
 
 // The name whose every byte is a character of its own, spelled as that byte.

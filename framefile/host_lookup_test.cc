@@ -164,6 +164,31 @@ TEST(HostLookup, NoComponentLeftIsTheBaseDirectory) {
   EXPECT_EQ(host.path, dir.path());
 }
 
+// A name typed in UTF-8 is looked up and created by its typed bytes: as typed, then by
+// its short form in those bytes.
+TEST(HostLookup, AUtf8NameIsLookedUpAndCreatedByItsTypedBytes) {
+  TypedName name;  // "äbcdefghij": ten characters, eleven bytes
+  name.codes = "\x84" "bcdefghij";
+  name.spelling = "\xc3\xa4" "bcdefghij";
+  name.starts = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  struct Case {
+    std::vector<std::string> entries;
+    std::string path;  // relative to the directory
+  };
+  const Case cases[] = {
+      {{"\xc3\xa4" "bcdefghij", "\xc3\xa4" "bcdefgh.ij"}, "\xc3\xa4" "bcdefghij"},
+      {{"\xc3\xa4" "BCDEFGH.IJ"}, "\xc3\xa4" "BCDEFGH.IJ"},
+      {{"\x84" "bcdefgh.ij"}, "\xc3\xa4" "bcdefgh.ij"},  // the codes' bytes are another name
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& entry : c.entries) writeFile(dir / entry, {1});
+    const ResolvedName resolved = resolveFileName(name, dir.path());
+    ASSERT_EQ(resolved.errorNumber, 0);
+    EXPECT_EQ(lookUpHostPath(resolved).path, dir / c.path);
+  }
+}
+
 // The current directory of the test process for one scope.
 class InDirectory {
  public:
