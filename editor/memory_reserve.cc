@@ -8,7 +8,7 @@ namespace editor {
 namespace {
 
 // Enough for the ends' allocations: the thrown end, the report, a last screen drawn.
-constexpr std::size_t kReserveBytes = 64 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{64} * 1024;
 
 void* reserve = nullptr;
 

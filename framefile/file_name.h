@@ -47,7 +47,7 @@ struct ResolvedName {
   std::vector<std::string> spelledTypedComponents;
 };
 
-// Applies the rules to `typed`, the name as typed (not upper-cased). `currentDirectory` is
+// Applies the rules to `name`, as typed (not upper-cased). `currentDirectory` is
 // the host's absolute current directory, used as given (not checked, shortened or counted);
 // empty when the host could not give it, which fails a relative name with
 // kDeviceUnavailable. Errors: kBadFileNameOrNumber for an empty name; kDeviceUnavailable
@@ -55,7 +55,7 @@ struct ResolvedName {
 // any other broken rule. An empty component (two separators in a row, or one at the end
 // of the name) is a broken rule too; a separator right after the drive stands for the
 // root. A name that leaves no typed component (".", "C:", "\") names the directory itself.
-ResolvedName resolveFileName(const TypedName& typed, std::string_view currentDirectory);
+ResolvedName resolveFileName(const TypedName& name, std::string_view currentDirectory);
 
 // The same for a name of one code per byte, each spelled as itself.
 ResolvedName resolveFileName(std::string_view typed, std::string_view currentDirectory);
