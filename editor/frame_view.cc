@@ -21,7 +21,8 @@ constexpr std::string_view kMenuSecond = "           [N] new     [Q] quit";
 // Constants, not std::string objects: nothing may allocate before main, where running
 // out of memory could not be reported.
 constexpr std::string_view kPromptRowBlank = "                                                ";
-constexpr std::string_view kAfterValue = kPromptRowBlank.substr(0, 18);  // overwrites what a longer earlier value left
+// Overwrites what a longer earlier value left.
+constexpr std::string_view kAfterValue = kPromptRowBlank.substr(0, 18);
 
 constexpr int kPromptRow = 23;
 constexpr int kViewRow = 10;

@@ -127,12 +127,15 @@ int endWithoutRoom(std::source_location where) {
   const ends::ProgramEnd end = ends::locate(
       ends::ProgramEnd{ends::EndKind::runTimeError, ends::kOutOfMemory, 0, 0, 0}, where);
   const std::string_view message = ends::errorMessage(end.errorNumber);
+  // Composed in place: the report's own std::string may find no room.
   char report[96];
-  const int length = std::snprintf(report, sizeof report, "\r\n%.*s in module %.*s at address %04X:%04X\r\n",
-                                   static_cast<int>(message.size()), message.data(),
-                                   static_cast<int>(kModuleName.size()), kModuleName.data(),
-                                   static_cast<unsigned>(end.segment), static_cast<unsigned>(end.offset));
-  if (length > 0) console::writeBeforeStart(std::string_view(report, static_cast<std::size_t>(length)));
+  const int length = std::snprintf(
+      report, sizeof report, "\r\n%.*s in module %.*s at address %04X:%04X\r\n",
+      static_cast<int>(message.size()), message.data(), static_cast<int>(kModuleName.size()),
+      kModuleName.data(), static_cast<unsigned>(end.segment), static_cast<unsigned>(end.offset));
+  if (length > 0) {
+    console::writeBeforeStart(std::string_view(report, static_cast<std::size_t>(length)));
+  }
   return 0;
 }
 

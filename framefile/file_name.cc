@@ -57,10 +57,15 @@ std::vector<Range> splitComponents(std::string_view codes) {
   return parts;
 }
 
-// The host spelling of the characters `range` of `name`.
+// The codes and the host spelling of the characters `range` of `name`.
+std::string codesOf(const TypedName& name, Range range) {
+  return name.codes.substr(range.begin, range.size());
+}
+
 std::string spelled(const TypedName& name, Range range) {
-  if (name.spelling.empty()) return name.codes.substr(range.begin, range.size());
-  return name.spelling.substr(name.starts[range.begin], name.starts[range.end] - name.starts[range.begin]);
+  if (name.spelling.empty()) return codesOf(name, range);
+  const std::size_t begin = name.starts[range.begin];
+  return name.spelling.substr(begin, name.starts[range.end] - begin);
 }
 
 // Whether `name`'s starts cut its spelling into one run of bytes per code.
@@ -83,17 +88,20 @@ std::optional<ShortParts> shortFormParts(std::string_view component) {
     if (isForbidden(c)) return std::nullopt;
   }
   if (!component.empty() && component.front() == '.') return std::nullopt;
-  const std::size_t dot = std::min(component.find('.'), component.size());
-  ShortParts parts{Range{0, dot}, Range{std::min(dot + 1, component.size()), component.size()}};
+  const std::size_t end = component.size();
+  const std::size_t dot = std::min(component.find('.'), end);
+  ShortParts parts{Range{0, dot}, Range{std::min(dot + 1, end), end}};
   if (parts.name.size() > kNameLength) {
     // The ninth character starts the extension; a dot of its own may not follow.
-    if (dot != component.size()) return std::nullopt;
-    parts.extension = Range{kNameLength, component.size()};
+    if (dot != end) return std::nullopt;
+    parts.extension = Range{kNameLength, end};
     parts.name.end = kNameLength;
   }
-  const std::string_view extension = component.substr(parts.extension.begin, parts.extension.size());
+  const std::string_view extension =
+      component.substr(parts.extension.begin, parts.extension.size());
   if (extension.find('.') != std::string_view::npos) return std::nullopt;
-  parts.extension.end = parts.extension.begin + std::min(parts.extension.size(), kExtensionLength);
+  parts.extension.end =
+      parts.extension.begin + std::min(parts.extension.size(), kExtensionLength);
   return parts;
 }
 
@@ -104,18 +112,16 @@ struct ShortName {
 };
 
 std::optional<ShortName> shortNameOf(const TypedName& name, Range range) {
-  const std::string_view component = std::string_view(name.codes).substr(range.begin, range.size());
-  const std::optional<ShortParts> parts = shortFormParts(component);
+  const std::optional<ShortParts> parts = shortFormParts(codesOf(name, range));
   if (!parts) return std::nullopt;
-  const auto within = [&](Range part) { return Range{range.begin + part.begin, range.begin + part.end}; };
-  ShortName result;
-  result.codes = name.codes.substr(range.begin + parts->name.begin, parts->name.size());
-  result.spelling = spelled(name, within(parts->name));
-  if (parts->extension.size() > 0) {
-    result.codes += '.';
-    result.codes += name.codes.substr(range.begin + parts->extension.begin, parts->extension.size());
-    result.spelling += '.';
-    result.spelling += spelled(name, within(parts->extension));
+  // The parts as ranges of the whole name.
+  const Range base{range.begin + parts->name.begin, range.begin + parts->name.end};
+  const Range extension{range.begin + parts->extension.begin,
+                        range.begin + parts->extension.end};
+  ShortName result{codesOf(name, base), spelled(name, base)};
+  if (extension.size() > 0) {
+    result.codes += '.' + codesOf(name, extension);
+    result.spelling += '.' + spelled(name, extension);
   }
   return result;
 }
@@ -213,7 +219,8 @@ std::string upperCased(std::string_view text) {
 }
 
 std::optional<std::string> shortForm(std::string_view component) {
-  const std::optional<ShortName> shortName = shortNameOf(typedAsBytes(component), Range{0, component.size()});
+  const std::optional<ShortName> shortName =
+      shortNameOf(typedAsBytes(component), Range{0, component.size()});
   if (!shortName) return std::nullopt;
   return shortName->codes;
 }

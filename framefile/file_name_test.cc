@@ -239,8 +239,9 @@ TEST(NameRules, CountCharactersAndSpellTheShortFormAsTyped) {
       {"@bcdefghij", 0, {"\x84" "bcdefgh.ij"}, {"\xc3\xa4" "bcdefgh.ij"}},
       {"x.@@@@", 0, {"x.\x84\x84\x84"}, {"x.\xc3\xa4\xc3\xa4\xc3\xa4"}},
       {"@\\..\\d@ta.frm", 0, {"d\x84ta.frm"}, {"d\xc3\xa4ta.frm"}},
-      {nineLong + "\\@bcdefgh", 0, plus(std::vector<std::string>(9, "\x84" "bcdefgh.ijk"), "\x84" "bcdefgh"),
-       plus(std::vector<std::string>(9, "\xc3\xa4" "bcdefgh.ijk"), "\xc3\xa4" "bcdefgh")},  // 128
+      {nineLong + "\\@bcdefgh", 0,  // 128 characters
+       plus(std::vector<std::string>(9, "\x84" "bcdefgh.ijk"), "\x84" "bcdefgh"),
+       plus(std::vector<std::string>(9, "\xc3\xa4" "bcdefgh.ijk"), "\xc3\xa4" "bcdefgh")},
       {nineLong + "\\@bcdefgh.i", ends::kBadFileName, {}, {}},  // 130 characters
       {"@bcdefghi.frm", ends::kBadFileName, {}, {}},   // nine before the dot
   };

@@ -86,8 +86,8 @@ int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned
   return openFrameFile(file, typedAsBytes(name), consoleDevice, where);
 }
 
-int openFrameFile(FrameFile& file, const TypedName& name, std::optional<unsigned long> consoleDevice,
-                  std::source_location where) {
+int openFrameFile(FrameFile& file, const TypedName& name,
+                  std::optional<unsigned long> consoleDevice, std::source_location where) {
   closeFrameFile(file);
   const ResolvedName resolved = resolveFileName(name, currentDirectory(where));
   if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);

@@ -45,14 +45,15 @@ int openFrameFile(FrameFile& file, std::string_view name,
 
 // The same for a name whose codes (checked and counted by the name rules) and host
 // spelling (looked up and created) differ: a name typed in UTF-8.
-int openFrameFile(FrameFile& file, const TypedName& name, std::optional<unsigned long> consoleDevice,
+int openFrameFile(FrameFile& file, const TypedName& name,
+                  std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
 
 // The same, for a program whose console is the terminal with the device number
 // `consoleDevice` (none: no console terminal). That terminal is refused as the frame
-// file with kDeviceUnavailable, like a device name, before its settings are touched: typed values would
-// be written into the screen, and raw mode would be taken from the keyboard. /dev/tty
-// is refused as the terminal it stands for.
+// file with kDeviceUnavailable, like a device name, before its settings are touched:
+// typed values would be written into the screen, and raw mode would be taken from the
+// keyboard. /dev/tty is refused as the terminal it stands for.
 int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
 

@@ -53,7 +53,9 @@ std::string readAt(int directory, const std::string& name) {
   std::string bytes;
   char buffer[4096];
   ssize_t got = 0;
-  while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
   if (fd >= 0) close(fd);
   return bytes;
 }

@@ -134,7 +134,8 @@ TEST(MemoryLimit, EveryLimitRunsAsUsualOrEndsWithOutOfMemory) {
     ASSERT_TRUE(unlimited.process.exited);
     ASSERT_EQ(unlimited.process.status, 0);
     constexpr rlim_t kCoarseStep = 256 * kKiB;
-    const auto coarse = sweep(session, unlimited, steps(1024 * kKiB, 16 * kKiB * 1024, kCoarseStep));
+    const auto coarse =
+        sweep(session, unlimited, steps(1024 * kKiB, 16 * kKiB * 1024, kCoarseStep));
     const auto fine = sweep(session, unlimited, bandOf(coarse, kCoarseStep));
     // The sweep reaches from where the program cannot start to where it runs whole,
     // through limits where memory runs out.
