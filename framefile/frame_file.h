@@ -43,18 +43,18 @@ struct FrameFile {
 int openFrameFile(FrameFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
-// The same for a name whose codes (checked and counted by the name rules) and host
-// spelling (looked up and created) differ: a name typed in UTF-8.
-int openFrameFile(FrameFile& file, const TypedName& name,
-                  std::optional<unsigned long> consoleDevice,
-                  std::source_location where = std::source_location::current());
-
 // The same, for a program whose console is the terminal with the device number
 // `consoleDevice` (none: no console terminal). That terminal is refused as the frame
 // file with kDeviceUnavailable, like a device name, before its settings are touched:
 // typed values would be written into the screen, and raw mode would be taken from the
 // keyboard. /dev/tty is refused as the terminal it stands for.
 int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
+                  std::source_location where = std::source_location::current());
+
+// The same for a name whose codes (checked and counted by the name rules) and host
+// spelling (looked up and created) differ: a name typed in UTF-8.
+int openFrameFile(FrameFile& file, const TypedName& name,
+                  std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
 
 // Reads `count` bytes at `position` (1-based) into `destination`; bytes past the end of
@@ -67,9 +67,10 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
 
 // Writes `count` bytes of `source` at `position` (1-based), extending the file when the
 // position lies past its end. On a regular file or a block device the bytes reach the
-// device (fdatasync) before it returns. The checks are those of readAt. A short write
-// closes the file and raises kDiskFull (kDeviceIoError on a character device); the
-// bytes taken stay in the file.
+// device (fdatasync) before it returns; a sync that fails raises what its failure means
+// (kDiskFull, kDeviceIoError, ...). The checks are those of readAt. A short write closes
+// the file and raises kDiskFull (kDeviceIoError on a character device); the bytes taken
+// stay in the file.
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where = std::source_location::current());
 
