@@ -4,7 +4,7 @@
 namespace console {
 
 void consoleStart(Console& console) {
-  openClosedStandardStreams();
+  const ClosedStreams closed = openClosedStandardStreams();
   int width = 80;
   int height = 25;
   openTerminal(console.terminal, width, height);
@@ -18,7 +18,9 @@ void consoleStart(Console& console) {
                                                      : OutputTarget::screen;
   console.clock = Clock{};
   console.keyboard.inputFd = 0;
-  console.output.fd = 1;
+  // An output closed at start takes nothing: the /dev/null in its place would swallow
+  // the fatal report, which then goes to standard error as for a broken output.
+  console.output.fd = closed.output ? -1 : 1;
 }
 
 bool standardStreamsOnConsole(const Console& console) {
@@ -58,6 +60,10 @@ bool flushOutput(Console& console) {
 
 void writeStandardError(const Console& console, std::string_view bytes) {
   if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
+}
+
+void writeBeforeStart(std::string_view bytes) {
+  if (!writeFully(1, bytes)) writeFully(2, bytes);
 }
 
 bool writePlain(Console& console, std::string_view bytes) {

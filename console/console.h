@@ -18,7 +18,7 @@ namespace console {
 // Standard output when it is not the console: printed text goes out as bytes through
 // one buffer, flushed before every wait for input and at every end.
 struct RedirectedOutput {
-  int fd = 1;
+  int fd = 1;       // -1: standard output was closed at start, so its text goes nowhere
   int errorFd = 2;  // standard error: takes the fatal report too when `fd` lost it
   std::string buffer;
   int column = 1;  // column count of the output, for the fit rule
@@ -82,6 +82,11 @@ bool flushOutput(Console& console);
 // Writes `bytes` to standard error as they are (the fatal report, when standard output
 // lost it). A failure there is not reported anywhere.
 void writeStandardError(const Console& console, std::string_view bytes);
+
+// Writes `bytes` to standard output, or to standard error when standard output does not
+// take them, at once and without allocating: the report of a program that had no room
+// to start its console.
+void writeBeforeStart(std::string_view bytes);
 
 // Writes `bytes` to standard output as they are, after the screen is brought up to
 // date: on the terminal they start at the screen's cursor and stay after it (the

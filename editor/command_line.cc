@@ -1,5 +1,6 @@
 #include "editor/command_line.h"
 
+#include "console/cp437_text.h"
 #include "framefile/file_name.h"
 
 namespace editor {
@@ -20,8 +21,16 @@ std::string typedFileName(std::string_view tail) {
   return start == std::string_view::npos ? std::string() : std::string(tail.substr(start));
 }
 
+framefile::TypedName typedName(std::string_view tail) {
+  const std::string typed = typedFileName(tail);
+  std::optional<console::Cp437Text> text = console::cp437FromUtf8(typed);
+  // Plain ASCII, or bytes that are no such text: one code per byte.
+  if (!text || text->codes == typed) return framefile::typedAsBytes(typed);
+  return framefile::TypedName{std::move(text->codes), typed, std::move(text->starts)};
+}
+
 std::string commandLineFileName(std::string_view tail) {
-  return framefile::upperCased(typedFileName(tail));
+  return framefile::upperCased(typedName(tail).codes);
 }
 
 }  // namespace editor

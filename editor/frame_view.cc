@@ -18,8 +18,11 @@ constexpr std::string_view kMenuPrompt = " Hit key: ";
 constexpr std::string_view kMenuFirst =
     " [S] sound   [V] volume   [P] priority   [I] id   [T] type";
 constexpr std::string_view kMenuSecond = "           [N] new     [Q] quit";
-const std::string kAfterValue(18, ' ');    // overwrites what a longer earlier value left
-const std::string kPromptRowBlank(48, ' ');
+// Constants, not std::string objects: nothing may allocate before main, where running
+// out of memory could not be reported.
+constexpr std::string_view kPromptRowBlank = "                                                ";
+// Overwrites what a longer earlier value left.
+constexpr std::string_view kAfterValue = kPromptRowBlank.substr(0, 18);
 
 constexpr int kPromptRow = 23;
 constexpr int kViewRow = 10;

@@ -23,6 +23,9 @@ struct EditorVariables {
 
 struct Program {
   console::Console console;
+  // False while consoleStart has not finished (main's start): a console that did not
+  // start knows no keyboard to wait on, so an end there awaits no key.
+  bool consoleStarted = true;
   framefile::FrameFile frameFile;
   int fileNumber = 0;
   std::string commandLineTail;

@@ -1,10 +1,12 @@
 #include "editor/program_run.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "console/keyboard.h"
 #include "editor/command_line.h"
+#include "editor/memory_reserve.h"
 #include "editor/program_flow.h"
 
 namespace editor {
@@ -47,6 +49,8 @@ std::string fatalReport(const ends::ProgramEnd& end) {
 }
 
 ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
+  // Whatever ended the program, the end may need the room that was kept for it.
+  releaseMemoryForTheEnd();
   console::Console& c = program.console;
   const bool reportOnTerminal =
       end.kind == ends::EndKind::runTimeError || end.kind == ends::EndKind::breakKey;
@@ -58,7 +62,7 @@ ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
   }
   framefile::closeFrameFile(program.frameFile);
   ends::ProgramEnd finalEnd = end;
-  if (reportOnTerminal && console::standardStreamsOnConsole(c)) {
+  if (reportOnTerminal && program.consoleStarted && console::standardStreamsOnConsole(c)) {
     try {
       hitAnyKey(program);
     } catch (const ends::ProgramEnd& interrupted) {
@@ -75,7 +79,7 @@ ends::ProgramEnd runFromStart(Program& program) {
   try {
     try {
       program.fileNumber =
-          framefile::openFrameFile(program.frameFile, typedFileName(program.commandLineTail),
+          framefile::openFrameFile(program.frameFile, typedName(program.commandLineTail),
                                    console::consoleDevice(program.console));
       runEditor(program);
     } catch (const std::bad_alloc&) {
@@ -86,11 +90,47 @@ ends::ProgramEnd runFromStart(Program& program) {
   }
 }
 
-int runProgram(Program& program, std::string commandLineTail) {
-  program.commandLineTail = std::move(commandLineTail);
-  console::consoleStart(program.console);
-  const ends::ProgramEnd end = runFromStart(program);
+namespace {
+
+// The start: the command line and consoleStart, where running out of memory is error 7
+// as it is everywhere later; then the run.
+ends::ProgramEnd startAndRun(Program& program, int argc, const char* const* argv) {
+  program.consoleStarted = false;
+  try {
+    try {
+      program.commandLineTail = commandLineTail(argc, argv);
+      console::consoleStart(program.console);
+      program.consoleStarted = true;
+    } catch (const std::bad_alloc&) {
+      ends::raiseRunTimeError(ends::kOutOfMemory);
+    }
+  } catch (const ends::ProgramEnd& end) {
+    return finishProgram(program, end);
+  }
+  return runFromStart(program);
+}
+
+}  // namespace
+
+int runProgram(Program& program, int argc, const char* const* argv) {
+  const ends::ProgramEnd end = startAndRun(program, argc, argv);
   if (end.kind == ends::EndKind::signal) console::killBySignal(end.signalNumber);
+  return 0;
+}
+
+int endWithoutRoom(std::source_location where) {
+  const ends::ProgramEnd end = ends::locate(
+      ends::ProgramEnd{ends::EndKind::runTimeError, ends::kOutOfMemory, 0, 0, 0}, where);
+  const std::string_view message = ends::errorMessage(end.errorNumber);
+  // Composed in place: the report's own std::string may find no room.
+  char report[96];
+  const int length = std::snprintf(
+      report, sizeof report, "\r\n%.*s in module %.*s at address %04X:%04X\r\n",
+      static_cast<int>(message.size()), message.data(), static_cast<int>(kModuleName.size()),
+      kModuleName.data(), static_cast<unsigned>(end.segment), static_cast<unsigned>(end.offset));
+  if (length > 0) {
+    console::writeBeforeStart(std::string_view(report, static_cast<std::size_t>(length)));
+  }
   return 0;
 }
 

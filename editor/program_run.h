@@ -4,6 +4,7 @@
 // restores the terminal. The exit status is 0 for every end.
 #pragma once
 
+#include <source_location>
 #include <string>
 
 #include "editor/program.h"
@@ -23,8 +24,16 @@ ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end);
 // the address, CR LF.
 std::string fatalReport(const ends::ProgramEnd& end);
 
-// main: consoleStart, the run, the end. Returns the exit status (0); an outside signal
-// ends the process by that signal instead, once the terminal is restored.
-int runProgram(Program& program, std::string commandLineTail);
+// main: the command-line tail of `argv`, consoleStart, the run, the end. Returns the
+// exit status (0); an outside signal ends the process by that signal instead, once the
+// terminal is restored. Running out of memory anywhere in it, the start included, is
+// run-time error 7.
+int runProgram(Program& program, int argc, const char* const* argv);
+
+// The end of a program that has no room even to start its console or its program
+// object: the report of error 7 at `where`, written without allocating to standard
+// output (standard error when that does not take it). Nothing else was touched, so
+// nothing is restored and no key is awaited. Returns the exit status, 0.
+int endWithoutRoom(std::source_location where = std::source_location::current());
 
 }  // namespace editor

@@ -38,11 +38,13 @@ constexpr std::array<ErrorText, 21> kMessages = {{
 
 }  // namespace
 
-std::string errorMessageText(int number) {
+std::string_view errorMessage(int number) {
   for (const ErrorText& entry : kMessages) {
-    if (entry.error == number) return std::string(entry.message);
+    if (entry.error == number) return entry.message;
   }
   return "Unprintable error";
 }
+
+std::string errorMessageText(int number) { return std::string(errorMessage(number)); }
 
 }  // namespace ends

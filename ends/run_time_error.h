@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ends {
 
@@ -34,5 +35,8 @@ enum RunTimeError : int {
 
 // The message of run-time error `number`; "Unprintable error" for a number without one.
 std::string errorMessageText(int number);
+
+// The same as a constant text, for a report that may not allocate.
+std::string_view errorMessage(int number);
 
 }  // namespace ends

@@ -41,6 +41,7 @@ ends::RunTimeError runTimeErrorFor(Operation operation, int err, bool characterD
   }
   if (err == EFBIG && operation == Operation::write) return ends::kDiskFull;
   if (isOpening(operation)) {
+    if (err == ENOMEM) return ends::kOutOfMemory;  // no room to record the open file
     if (err == ENOENT) return operation == Operation::reopen ? ends::kFileNotFound : ends::kPathNotFound;
     if (err == ENOTDIR) return ends::kPathNotFound;
   }

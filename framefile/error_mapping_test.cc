@@ -46,6 +46,9 @@ const MappingCase kMappingCases[] = {
     {Operation::open, ENOMEDIUM, kFile, 71},
     {Operation::open, EMEDIUMTYPE, kFile, 72},
     {Operation::open, ESPIPE, kFile, 75},  // a FIFO or a socket: no positions to read at
+    {Operation::open, ENOMEM, kFile, 7},   // no room to record the open file
+    {Operation::create, ENOMEM, kFile, 7},
+    {Operation::reopen, ENOMEM, kFile, 7},
     // Creating the missing file.
     {Operation::create, ENOSPC, kFile, 67},
     {Operation::create, EDQUOT, kFile, 67},

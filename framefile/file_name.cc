@@ -1,5 +1,6 @@
 #include "framefile/file_name.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ends/run_time_error.h"
@@ -36,17 +37,93 @@ ResolvedName failed(ends::RunTimeError errorNumber) {
   return name;
 }
 
-// The components of `text` between separators, empty ones included.
-std::vector<std::string_view> splitComponents(std::string_view text) {
-  std::vector<std::string_view> parts;
+// A run of a typed name's characters: [begin, end).
+struct Range {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t size() const { return end - begin; }
+};
+
+// The components of `codes` between separators, empty ones included.
+std::vector<Range> splitComponents(std::string_view codes) {
+  std::vector<Range> parts;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || isSeparator(text[i])) {
-      parts.push_back(text.substr(start, i - start));
+  for (std::size_t i = 0; i <= codes.size(); ++i) {
+    if (i == codes.size() || isSeparator(codes[i])) {
+      parts.push_back(Range{start, i});
       start = i + 1;
     }
   }
   return parts;
+}
+
+// The codes and the host spelling of the characters `range` of `name`.
+std::string codesOf(const TypedName& name, Range range) {
+  return name.codes.substr(range.begin, range.size());
+}
+
+std::string spelled(const TypedName& name, Range range) {
+  if (name.spelling.empty()) return codesOf(name, range);
+  const std::size_t begin = name.starts[range.begin];
+  return name.spelling.substr(begin, name.starts[range.end] - begin);
+}
+
+// Whether `name`'s starts cut its spelling into one run of bytes per code.
+bool spellingFits(const TypedName& name) {
+  if (name.spelling.empty()) return true;
+  if (name.starts.size() != name.codes.size() + 1 || name.starts.front() != 0) return false;
+  if (name.starts.back() != name.spelling.size()) return false;
+  return std::is_sorted(name.starts.begin(), name.starts.end());
+}
+
+// The parts of a component that its short form keeps, as ranges of the component: the
+// name, and the extension (empty when there is none). Nothing for a broken rule.
+struct ShortParts {
+  Range name;
+  Range extension;
+};
+
+std::optional<ShortParts> shortFormParts(std::string_view component) {
+  for (const char c : component) {
+    if (isForbidden(c)) return std::nullopt;
+  }
+  if (!component.empty() && component.front() == '.') return std::nullopt;
+  const std::size_t end = component.size();
+  const std::size_t dot = std::min(component.find('.'), end);
+  ShortParts parts{Range{0, dot}, Range{std::min(dot + 1, end), end}};
+  if (parts.name.size() > kNameLength) {
+    // The ninth character starts the extension; a dot of its own may not follow.
+    if (dot != end) return std::nullopt;
+    parts.extension = Range{kNameLength, end};
+    parts.name.end = kNameLength;
+  }
+  const std::string_view extension =
+      component.substr(parts.extension.begin, parts.extension.size());
+  if (extension.find('.') != std::string_view::npos) return std::nullopt;
+  parts.extension.end =
+      parts.extension.begin + std::min(parts.extension.size(), kExtensionLength);
+  return parts;
+}
+
+// The short form of component `range` of `name`: its codes and its host spelling.
+struct ShortName {
+  std::string codes;
+  std::string spelling;
+};
+
+std::optional<ShortName> shortNameOf(const TypedName& name, Range range) {
+  const std::optional<ShortParts> parts = shortFormParts(codesOf(name, range));
+  if (!parts) return std::nullopt;
+  // The parts as ranges of the whole name.
+  const Range base{range.begin + parts->name.begin, range.begin + parts->name.end};
+  const Range extension{range.begin + parts->extension.begin,
+                        range.begin + parts->extension.end};
+  ShortName result{codesOf(name, base), spelled(name, base)};
+  if (extension.size() > 0) {
+    result.codes += '.' + codesOf(name, extension);
+    result.spelling += '.' + spelled(name, extension);
+  }
+  return result;
 }
 
 // The current directory as a list of host components; used as given.
@@ -85,35 +162,43 @@ bool goUp(std::vector<std::string>& base, ResolvedName& resolved) {
   if (!resolved.components.empty()) {
     resolved.components.pop_back();
     resolved.typedComponents.pop_back();
+    resolved.spelledComponents.pop_back();
+    resolved.spelledTypedComponents.pop_back();
   } else if (!base.empty()) {
     base.pop_back();
+    ++resolved.levelsUp;
   } else {
     return false;
   }
   return true;
 }
 
-// Adds the components of `rest` (the name after its drive and root) to `resolved`, each
-// in its short form, "." dropped and ".." going up, into `base` once the typed part is
-// used up. Returns the broken rule's error, or kNoError.
-ends::RunTimeError addComponents(std::string_view rest, std::vector<std::string>& base,
-                                 ResolvedName& resolved) {
+// Adds the components of `name` from character `start` on (the name after its drive and
+// root) to `resolved`, each in its short form, "." dropped and ".." going up, into `base`
+// once the typed part is used up. Returns the broken rule's error, or kNoError.
+ends::RunTimeError addComponents(const TypedName& name, std::size_t start,
+                                 std::vector<std::string>& base, ResolvedName& resolved) {
+  const std::string_view rest = std::string_view(name.codes).substr(start);
   for (const char c : rest) {
     if (isForbidden(c)) return ends::kBadFileName;
   }
   if (rest.empty()) return ends::kNoError;
-  for (const std::string_view part : splitComponents(rest)) {
-    if (part.empty()) return ends::kBadFileName;
-    if (part == ".") continue;
-    if (part == "..") {
+  for (Range part : splitComponents(rest)) {
+    part = Range{start + part.begin, start + part.end};
+    const std::string_view codes = std::string_view(name.codes).substr(part.begin, part.size());
+    if (codes.empty()) return ends::kBadFileName;
+    if (codes == ".") continue;
+    if (codes == "..") {
       if (!goUp(base, resolved)) return ends::kBadFileName;  // ".." at the root
       continue;
     }
     // A leading dot, a second dot and three leading dots all fail here.
-    std::optional<std::string> shortName = shortForm(part);
+    std::optional<ShortName> shortName = shortNameOf(name, part);
     if (!shortName) return ends::kBadFileName;
-    resolved.components.push_back(std::move(*shortName));
-    resolved.typedComponents.emplace_back(part);
+    resolved.components.push_back(std::move(shortName->codes));
+    resolved.spelledComponents.push_back(std::move(shortName->spelling));
+    resolved.typedComponents.emplace_back(codes);
+    resolved.spelledTypedComponents.push_back(spelled(name, part));
   }
   // The typed spelling: a wildcard beyond the third extension character counts too.
   if (!resolved.typedComponents.empty() && hasWildcard(resolved.typedComponents.back())) {
@@ -134,50 +219,46 @@ std::string upperCased(std::string_view text) {
 }
 
 std::optional<std::string> shortForm(std::string_view component) {
-  for (const char c : component) {
-    if (isForbidden(c)) return std::nullopt;
-  }
-  if (!component.empty() && component.front() == '.') return std::nullopt;
-  const std::size_t dot = component.find('.');
-  std::string_view name = component.substr(0, dot);
-  std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
-  if (name.size() > kNameLength) {
-    // The ninth character starts the extension; a dot of its own may not follow.
-    if (dot != std::string_view::npos) return std::nullopt;
-    extension = name.substr(kNameLength);
-    name = name.substr(0, kNameLength);
-  }
-  if (extension.find('.') != std::string_view::npos) return std::nullopt;
-  std::string result(name);
-  if (!extension.empty()) {
-    result += '.';
-    result += extension.substr(0, kExtensionLength);
-  }
-  return result;
+  const std::optional<ShortName> shortName =
+      shortNameOf(typedAsBytes(component), Range{0, component.size()});
+  if (!shortName) return std::nullopt;
+  return shortName->codes;
+}
+
+TypedName typedAsBytes(std::string_view bytes) {
+  TypedName name;
+  name.codes = bytes;
+  return name;
 }
 
 ResolvedName resolveFileName(std::string_view typed, std::string_view currentDirectory) {
+  return resolveFileName(typedAsBytes(typed), currentDirectory);
+}
+
+ResolvedName resolveFileName(const TypedName& name, std::string_view currentDirectory) {
+  if (!spellingFits(name)) return resolveFileName(std::string_view(name.codes), currentDirectory);
+  const std::string_view typed = name.codes;
   if (typed.empty()) return failed(ends::kBadFileNameOrNumber);
   if (hasDevicePrefix(typed)) return failed(ends::kDeviceUnavailable);
-  std::string_view rest = typed;
+  std::size_t start = 0;
   if (typed.size() >= 2 && typed[1] == ':') {
     if (upperCased(typed.substr(0, 1)) != "C") return failed(ends::kDeviceUnavailable);
-    rest.remove_prefix(2);
+    start = 2;
   }
 
   // The host directory that the typed components start from. ".." may climb out of
   // the typed part into it; it is neither checked nor counted.
   std::vector<std::string> base;
-  if (!rest.empty() && isSeparator(rest.front())) {
-    rest.remove_prefix(1);
+  ResolvedName resolved;
+  if (start < typed.size() && isSeparator(typed[start])) {
+    ++start;
   } else {
     if (currentDirectory.empty()) return failed(ends::kDeviceUnavailable);
     base = hostComponents(currentDirectory);
+    resolved.fromCurrentDirectory = true;
   }
 
-  ResolvedName resolved;
-  const ends::RunTimeError error = addComponents(rest, base, resolved);
+  const ends::RunTimeError error = addComponents(name, start, base, resolved);
   if (error != ends::kNoError) return failed(error);
   resolved.baseDirectory = joinedDirectory(base);
   return resolved;

@@ -13,25 +13,51 @@
 
 namespace framefile {
 
+// A name as typed: one code per character, which the rules check and count, and the
+// host spelling of the characters (the bytes that were typed for them). A name typed in
+// UTF-8 has characters of several bytes; any other name is one code per byte.
+struct TypedName {
+  std::string codes;
+  // Empty when each code is spelled as its own byte; else all the typed bytes, those of
+  // character i being [starts[i], starts[i + 1]) (codes.size() + 1 starts).
+  std::string spelling;
+  std::vector<std::size_t> starts;
+};
+
+// The name whose every byte is a character of its own, spelled as that byte.
+TypedName typedAsBytes(std::string_view bytes);
+
 // A name that passed the rules: the host directory where the typed components start, and
 // the typed components that remain after "." and "..", each in its short form and in the
 // case it was typed.
 struct ResolvedName {
-  ends::RunTimeError errorNumber = ends::kNoError;  // for a bad name: 52, 64 or 68
+  ends::RunTimeError errorNumber = ends::kNoError;  // for a bad name: kBadFileNameOrNumber,
+                                                    // kBadFileName or kDeviceUnavailable
   std::string baseDirectory;  // "/" or the part of the current directory that ".." left
-  std::vector<std::string> components;
+  // Where baseDirectory lies: in the current directory, `levelsUp` directories above it
+  // (the ".." that climbed out of the typed part), or at the root.
+  bool fromCurrentDirectory = false;
+  std::size_t levelsUp = 0;
+  std::vector<std::string> components;  // codes
   // The same components as they were typed, before the short form: the host lookup
   // first looks for an entry spelled exactly so.
-  std::vector<std::string> typedComponents;
+  std::vector<std::string> typedComponents;  // codes
+  // Both again in the host's spelling: the names looked up and created.
+  std::vector<std::string> spelledComponents;
+  std::vector<std::string> spelledTypedComponents;
 };
 
-// Applies the rules to `typed`, the name as typed (not upper-cased). `currentDirectory` is
+// Applies the rules to `name`, as typed (not upper-cased). `currentDirectory` is
 // the host's absolute current directory, used as given (not checked, shortened or counted);
-// empty when the host could not give it, which fails a relative name with 68. Errors:
-// 52 empty name; 68 device prefix, drive other than C, no current directory; 64 any other
-// broken rule. An empty component (two separators in a row, or one at the end of the
-// name) is a broken rule too; a separator right after the drive stands for the root.
-// A name that leaves no typed component (".", "C:", "\") names the directory itself.
+// empty when the host could not give it, which fails a relative name with
+// kDeviceUnavailable. Errors: kBadFileNameOrNumber for an empty name; kDeviceUnavailable
+// for a device prefix, a drive other than C or no current directory; kBadFileName for
+// any other broken rule. An empty component (two separators in a row, or one at the end
+// of the name) is a broken rule too; a separator right after the drive stands for the
+// root. A name that leaves no typed component (".", "C:", "\") names the directory itself.
+ResolvedName resolveFileName(const TypedName& name, std::string_view currentDirectory);
+
+// The same for a name of one code per byte, each spelled as itself.
 ResolvedName resolveFileName(std::string_view typed, std::string_view currentDirectory);
 
 // The short form of one component in its own case ("abcdefghij" -> "abcdefgh.ij",

@@ -210,6 +210,81 @@ TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
             (std::vector<std::string>{"LongDirectory", "abcdefghij"}));
 }
 
+// A name of characters with their host spelling: each character's code and bytes.
+TypedName spelledName(const std::vector<std::pair<char, std::string>>& characters) {
+  TypedName name;
+  name.starts.push_back(0);
+  for (const auto& [code, bytes] : characters) {
+    name.codes.push_back(code);
+    name.spelling += bytes;
+    name.starts.push_back(name.spelling.size());
+  }
+  return name;
+}
+
+// "ä" (0x84) typed as its two UTF-8 bytes, the rest of `ascii` as itself.
+TypedName withUmlaut(const std::string& ascii) {
+  std::vector<std::pair<char, std::string>> characters;
+  for (const char c : ascii) {
+    characters.emplace_back(c == '@' ? '\x84' : c, c == '@' ? "\xc3\xa4" : std::string(1, c));
+  }
+  return spelledName(characters);
+}
+
+// The rules count characters, not bytes, and the short form keeps the typed bytes of
+// the characters it keeps.
+TEST(NameRules, CountCharactersAndSpellTheShortFormAsTyped) {
+  struct Case {
+    std::string typed;  // '@' stands for "ä"
+    int errorNumber;
+    std::vector<std::string> components;  // codes
+    std::vector<std::string> spelled;     // host spelling
+  };
+  std::string nineLong;  // 2 + 9 * 13 = 119 characters, 128 bytes when spelled
+  for (int i = 0; i < 9; ++i) nineLong += "\\@bcdefgh.ijk";
+  const Case cases[] = {
+      {"@bcdefgh.frm", 0, {"\x84" "bcdefgh.frm"}, {"\xc3\xa4" "bcdefgh.frm"}},
+      {"@bcdefghij", 0, {"\x84" "bcdefgh.ij"}, {"\xc3\xa4" "bcdefgh.ij"}},
+      {"x.@@@@", 0, {"x.\x84\x84\x84"}, {"x.\xc3\xa4\xc3\xa4\xc3\xa4"}},
+      {"@\\..\\d@ta.frm", 0, {"d\x84ta.frm"}, {"d\xc3\xa4ta.frm"}},
+      {nineLong + "\\@bcdefgh", 0,  // 128 characters
+       plus(std::vector<std::string>(9, "\x84" "bcdefgh.ijk"), "\x84" "bcdefgh"),
+       plus(std::vector<std::string>(9, "\xc3\xa4" "bcdefgh.ijk"), "\xc3\xa4" "bcdefgh")},
+      {nineLong + "\\@bcdefgh.i", ends::kBadFileName, {}, {}},  // 130 characters
+      {"@bcdefghi.frm", ends::kBadFileName, {}, {}},   // nine before the dot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ResolvedName resolved = resolveFileName(withUmlaut(c.typed), kHome);
+    EXPECT_EQ(resolved.errorNumber, c.errorNumber);
+    EXPECT_EQ(resolved.components, c.components);
+    EXPECT_EQ(resolved.spelledComponents, c.spelled);
+  }
+  // The same bytes read one code per byte are another name: nine before the dot.
+  EXPECT_EQ(resolveFileName("\xc3\xa4" "bcdefgh.frm", kHome).errorNumber, ends::kBadFileName);
+}
+
+TEST(NameRules, KeepTheTypedSpellingOfEachComponent) {
+  const ResolvedName resolved = resolveFileName(withUmlaut("L@ngDirectory\\@bcdefghij"), kHome);
+  ASSERT_EQ(resolved.errorNumber, 0);
+  EXPECT_EQ(resolved.typedComponents,
+            (std::vector<std::string>{"L\x84ngDirectory", "\x84" "bcdefghij"}));
+  EXPECT_EQ(resolved.spelledTypedComponents,
+            (std::vector<std::string>{"L\xc3\xa4ngDirectory", "\xc3\xa4" "bcdefghij"}));
+  EXPECT_EQ(resolved.spelledComponents,
+            (std::vector<std::string>{"L\xc3\xa4ngDire.cto", "\xc3\xa4" "bcdefgh.ij"}));
+}
+
+// Starts that do not cut the spelling into one run per code are not trusted: the codes
+// are then their own spelling.
+TEST(NameRules, ASpellingThatDoesNotFitIsNotUsed) {
+  TypedName name = withUmlaut("@.frm");
+  name.starts.pop_back();
+  const ResolvedName resolved = resolveFileName(name, kHome);
+  ASSERT_EQ(resolved.errorNumber, 0);
+  EXPECT_EQ(resolved.spelledComponents, (std::vector<std::string>{"\x84.frm"}));
+}
+
 TEST(UpperCased, ChangesOnlyAToZ) {
   EXPECT_EQ(upperCased("data.frm aZ09_{}~"), "DATA.FRM AZ09_{}~");
   EXPECT_EQ(upperCased("\xe9\x82\x7f"), "\xe9\x82\x7f");

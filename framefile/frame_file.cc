@@ -26,9 +26,10 @@ constexpr int kFirstFileNumber = 1;
 constexpr std::int64_t kLastPosition = 2147483647;
 
 // The host's current directory, empty when the host cannot give it.
-std::string currentDirectory() {
+std::string currentDirectory(const std::source_location& where) {
   std::vector<char> buffer(256);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno == ENOMEM) ends::raiseRunTimeError(ends::kOutOfMemory, where);
     if (errno != ERANGE) return std::string();
     buffer.resize(buffer.size() * 2);
   }
@@ -86,18 +87,24 @@ int openFrameFile(FrameFile& file, std::string_view name, std::source_location w
 
 int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
                   std::source_location where) {
+  return openFrameFile(file, typedAsBytes(name), consoleDevice, where);
+}
+
+int openFrameFile(FrameFile& file, const TypedName& name,
+                  std::optional<unsigned long> consoleDevice, std::source_location where) {
   closeFrameFile(file);
-  const ResolvedName resolved = resolveFileName(name, currentDirectory());
+  const ResolvedName resolved = resolveFileName(name, currentDirectory(where));
   if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);
-  const HostPath host = lookUpHostPath(resolved);
+  const HostPath host = lookUpFromCurrentDirectory(resolved);
   if (host.errorNumber != 0) ends::raiseRunTimeError(host.errorNumber, where);
-  const OpenedHandle handle = openWithFallbacks(host.path);
+  const OpenedHandle handle = openWithFallbacks(host.directory.fd, host.entry);
   if (handle.errorNumber != 0) ends::raiseRunTimeError(handle.errorNumber, where);
 
   file.fd = handle.fd;
   file.access = handle.access;
   file.characterDevice = handle.characterDevice;
   file.regularFile = handle.regularFile;
+  file.blockDevice = handle.blockDevice;
   if (file.characterDevice) prepareCharacterDevice(file, consoleDevice, where);
   file.number = kFirstFileNumber;
   return file.number;
@@ -141,7 +148,9 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
     closeFrameFile(file);
     ends::raiseRunTimeError(characterDevice ? ends::kDeviceIoError : ends::kDiskFull, where);
   }
-  if (!file.regularFile) return;
+  // The write is done only once it is on the device: a block device holds it in its own
+  // cache otherwise, where a crash or a pulled medium loses it.
+  if (!file.regularFile && !file.blockDevice) return;
   if (retryWhileInterrupted([&] { return ::fdatasync(file.fd); }) != 0) {
     const ends::RunTimeError number = runTimeErrorFor(Operation::sync, errno, false);
     if (number != 0) raiseTransferError(file, number, where);
@@ -158,6 +167,7 @@ void closeFrameFile(FrameFile& file) {
   file.fd = -1;
   file.characterDevice = false;
   file.regularFile = false;
+  file.blockDevice = false;
   file.access = Access::readWrite;
   file.savedTerminalSettings.clear();
 }

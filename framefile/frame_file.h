@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "framefile/file_name.h"
+
 namespace framefile {
 
 enum class Access { readWrite, writeOnly, readOnly };
@@ -18,6 +20,7 @@ struct FrameFile {
   int fd = -1;
   bool characterDevice = false;
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
+  bool blockDevice = false;  // so are block devices
   Access access = Access::readWrite;
   // A terminal named as the frame file: its settings before raw mode (termios bytes).
   std::string savedTerminalSettings;
@@ -29,32 +32,45 @@ struct FrameFile {
 };
 
 // Opens (or creates) the frame file by `name`, as given on the command line, and returns
-// its file number (1). Raises 52 (empty name), 64 (bad name), 68 (device prefix, drive,
-// no current directory), 76 (missing directory), 53, 67, 70, 75 (also for a FIFO or a
-// socket, which have no positions) or a device error. A file that `file` already holds
-// is closed first. A relative name starts in the host's current directory.
+// its file number (1). Raises kBadFileNameOrNumber (empty name), kBadFileName (bad
+// name), kDeviceUnavailable (device prefix, drive, no current directory), kPathNotFound
+// (missing directory), kFileNotFound, kTooManyFiles, kPermissionDenied,
+// kPathFileAccessError (also for a FIFO or a socket, which have no positions),
+// kOutOfMemory (no room to look the name up or open it) or a device error. A file that
+// `file` already holds is closed first. A relative name starts in the host's current
+// directory and is opened relative to it, so that it opens however deep that is.
+// `name` is one code per byte, each spelled as itself on the host.
 int openFrameFile(FrameFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
 // The same, for a program whose console is the terminal with the device number
 // `consoleDevice` (none: no console terminal). That terminal is refused as the frame
-// file with 68, like a device name, before its settings are touched: typed values would
-// be written into the screen, and raw mode would be taken from the keyboard. /dev/tty
-// is refused as the terminal it stands for.
+// file with kDeviceUnavailable, like a device name, before its settings are touched:
+// typed values would be written into the screen, and raw mode would be taken from the
+// keyboard. /dev/tty is refused as the terminal it stands for.
 int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
 
+// The same for a name whose codes (checked and counted by the name rules) and host
+// spelling (looked up and created) differ: a name typed in UTF-8.
+int openFrameFile(FrameFile& file, const TypedName& name,
+                  std::optional<unsigned long> consoleDevice,
+                  std::source_location where = std::source_location::current());
+
 // Reads `count` bytes at `position` (1-based) into `destination`; bytes past the end of
-// the file read as zero. Raises 63 for a position below 1, before the file is touched,
-// and for a transfer that runs past position 2147483647 (after it); 52 for a file number
-// that is not the open file's. A character device is read from where it stands.
+// the file read as zero. Raises kBadRecordNumber for a position below 1, before the file
+// is touched, and for a transfer that runs past position 2147483647 (after it);
+// kBadFileNameOrNumber for a file number that is not the open file's. A character device
+// is read from where it stands.
 void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destination, int count,
             std::source_location where = std::source_location::current());
 
 // Writes `count` bytes of `source` at `position` (1-based), extending the file when the
-// position lies past its end, and makes them durable (fdatasync) before returning. The
-// checks are those of readAt. A short write closes the file and raises 61 (57 on a
-// character device); the bytes taken stay in the file.
+// position lies past its end. On a regular file or a block device the bytes reach the
+// device (fdatasync) before it returns; a sync that fails raises what its failure means
+// (kDiskFull, kDeviceIoError, ...). The checks are those of readAt. A short write closes
+// the file and raises kDiskFull (kDeviceIoError on a character device); the bytes taken
+// stay in the file.
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where = std::source_location::current());
 

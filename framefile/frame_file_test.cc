@@ -81,7 +81,7 @@ TEST(OpenFrameFile, FindsAnExistingFileIgnoringCaseOrByItsShortForm) {
     std::string typed;
   };
   for (const Case& c : {Case{"Data.Frm", "DATA.FRM"}, Case{"abcdefghij", "abcdefghij"},
-                        Case{"abcdefghij", "ABCDEFGH.IJ"}}) {
+                        Case{"abcdefgh.ij", "ABCDEFGHIJ"}}) {
     TempDir dir;
     const Bytes content = someBytes(300, 1);
     writeFile(dir / c.host, content);

@@ -24,9 +24,10 @@ int accessFlags(Access access) {
 
 // O_NONBLOCK only while opening, so that a FIFO or a serial line cannot hang the open;
 // it is cleared again once the handle is there.
-int openOnce(const std::string& path, int flags, mode_t mode = 0) {
-  return retryWhileInterrupted(
-      [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode); });
+int openOnce(int directory, const std::string& entry, int flags, mode_t mode = 0) {
+  return retryWhileInterrupted([&] {
+    return ::openat(directory, entry.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  });
 }
 
 bool isAccessRefused(int err) {
@@ -46,9 +47,9 @@ bool hasNoPositions(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 // Checked by name before any open, since opening a FIFO is not harmless: it releases a
 // program that waits at its other end.
-bool namesFileWithoutPositions(const std::string& path) {
+bool namesFileWithoutPositions(int directory, const std::string& entry) {
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && hasNoPositions(status.st_mode);
+  return ::fstatat(directory, entry.c_str(), &status, 0) == 0 && hasNoPositions(status.st_mode);
 }
 
 // The handle as it is used from now on: blocking, and no directory.
@@ -79,25 +80,26 @@ OpenedHandle finished(int fd, Access access) {
   handle.access = access;
   handle.characterDevice = S_ISCHR(status.st_mode);
   handle.regularFile = S_ISREG(status.st_mode);
+  handle.blockDevice = S_ISBLK(status.st_mode);
   return handle;
 }
 
 }  // namespace
 
-OpenedHandle openWithFallbacks(const std::string& path) {
-  if (namesFileWithoutPositions(path)) {
+OpenedHandle openWithFallbacks(int directory, const std::string& entry) {
+  if (namesFileWithoutPositions(directory, entry)) {
     return failedWith(runTimeErrorFor(Operation::open, ESPIPE, false));
   }
   Access access = Access::readWrite;
   bool created = false;
   // At most: a creation, and two fallbacks each before and after it.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = openOnce(path, accessFlags(access));
+    const int fd = openOnce(directory, entry, accessFlags(access));
     if (fd >= 0) return finished(fd, access);
     const int err = errno;
     if (err == ENOENT) {
       if (created) return failedWith(runTimeErrorFor(Operation::reopen, err, false));
-      const int createdFd = openOnce(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+      const int createdFd = openOnce(directory, entry, O_WRONLY | O_CREAT | O_EXCL, 0666);
       if (createdFd < 0 && errno != EEXIST) {
         return failedWith(runTimeErrorFor(Operation::create, errno, false));
       }

@@ -15,15 +15,17 @@ struct OpenedHandle {
   Access access = Access::readWrite;
   bool characterDevice = false;
   bool regularFile = false;
+  bool blockDevice = false;
 };
 
-// Opens `path` with the first access the host grants. Every answer of the host, the
+// Opens the frame file with the first access the host grants. Every answer of the host, the
 // fallbacks' included, is treated by the same rules: a missing file is created (once,
 // empty, mode 0666 before the umask) and opened again; refused access falls back from
 // read-write to write-only to read-only. Never truncates; the handle is close-on-exec
 // and never becomes a controlling terminal. A directory opened for reading is refused
-// (75): reading it would fail. So are a FIFO and a socket (75), which have no positions
+// (kPathFileAccessError): reading it would fail. So are a FIFO and a socket, which have no positions
 // to read at; they are refused before they are opened.
-OpenedHandle openWithFallbacks(const std::string& path);
+// `entry` is opened in the open `directory` (AT_FDCWD: the current directory).
+OpenedHandle openWithFallbacks(int directory, const std::string& entry);
 
 }  // namespace framefile

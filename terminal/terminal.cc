@@ -161,15 +161,19 @@ int openConsoleDescriptor() {
 
 }  // namespace
 
-void openClosedStandardStreams() {
+ClosedStreams openClosedStandardStreams() {
+  ClosedStreams closed;
+  bool* const wasClosed[] = {&closed.input, &closed.output, &closed.error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *wasClosed[fd] = true;
     const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);
       ::close(opened);
     }
   }
+  return closed;
 }
 
 void openTerminal(Terminal& terminal, int& width, int& height) {

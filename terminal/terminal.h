@@ -74,10 +74,16 @@ struct Terminal {
 // rows keep their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
 
+// Which of the standard streams were closed at start.
+struct ClosedStreams {
+  bool input = false, output = false, error = false;
+};
+
 // Opens /dev/null on each of standard input, output and error that was closed at start,
 // so that nothing the program opens later (the console, the frame file) takes its
-// number: a closed input then reads as its end, a closed output loses its text.
-void openClosedStandardStreams();
+// number: a closed input then reads as its end, a closed output loses its text. Returns
+// which were closed.
+ClosedStreams openClosedStandardStreams();
 
 // Same, on a given descriptor (tests use a pseudo-terminal). Decides here, once, from
 // TERM whether the terminal erases in the current background (erasesInColour).

@@ -52,6 +52,35 @@ TEST(ReportStreams, ReportLostOnStandardOutputStandsOnStandardError) {
   }
 }
 
+// Standard output closed at start: the /dev/null put in its place would lose the
+// report, so it stands on standard error, exactly; nothing else goes there.
+TEST(ReportStreams, OutputClosedAtStartPutsTheReportOnStandardError) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string errorOutput;  // addresses masked
+  };
+  const Case cases[] = {
+      {"error at start", {"none/data.frm"}, "", reportTranscript("Path not found")},
+      {"error in an edit", {"data.frm"}, "1\rs12", reportTranscript("Input past end of file")},
+      {"normal end", {"data.frm"}, "1\rv7\rq", ""},
+      {"break", {"data.frm"}, "1\rs1\x03", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), frameFileBytes(1, kFrames));
+    RunOptions options;
+    options.closeOutput = true;
+    const ProcessResult run = runBinary(c.arguments, c.input, dir.path(), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(maskAddresses(run.errorOutput), c.errorOutput);
+  }
+}
+
 // Standard output that works keeps the report to itself.
 TEST(ReportStreams, ReportOnWorkingOutputIsNotRepeated) {
   TempDir dir;

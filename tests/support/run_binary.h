@@ -36,6 +36,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value, added to the test's own
   std::chrono::seconds limit = std::chrono::seconds(30);  // killed for hanging after this
   rlim_t fileSize = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes (standard output counts too)
+  rlim_t addressSpace = RLIM_INFINITY;  // RLIMIT_AS in bytes (ulimit -v)
   // Standard streams closed before the program starts (input, output, error).
   bool closeInput = false, closeOutput = false, closeError = false;
 };
@@ -101,6 +102,8 @@ namespace detail {
   if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
   const rlimit fileSize{options.fileSize, options.fileSize};
   if (options.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
+  const rlimit addressSpace{options.addressSpace, options.addressSpace};
+  if (options.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(127);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);

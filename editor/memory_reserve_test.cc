@@ -1,0 +1,48 @@
+#include "editor/memory_reserve.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CUEPATCH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CUEPATCH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace editor {
+namespace {
+
+// An allocation that no host can give, sized at run time so the compiler cannot see it.
+std::size_t impossibleSize() {
+  volatile std::size_t half = std::numeric_limits<std::size_t>::max() / 2;
+  return half;
+}
+
+TEST(MemoryReserve, AFailedAllocationGivesTheReserveBackAndFails) {
+#ifdef CUEPATCH_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer's allocator ends the program on an allocation it "
+                  "cannot give, without calling the new handler";
+#endif
+  ASSERT_TRUE(keepMemoryForTheEnd());
+  EXPECT_NE(std::get_new_handler(), nullptr);
+  EXPECT_THROW(::operator delete(::operator new(impossibleSize())), std::bad_alloc);
+  // Given back: the next failure fails at once, and ordinary allocations still work.
+  EXPECT_EQ(std::get_new_handler(), nullptr);
+  EXPECT_THROW(::operator delete(::operator new(impossibleSize())), std::bad_alloc);
+  EXPECT_NO_THROW(::operator delete(::operator new(64)));
+}
+
+TEST(MemoryReserve, TheEndGivesItBack) {
+  ASSERT_TRUE(keepMemoryForTheEnd());
+  releaseMemoryForTheEnd();
+  EXPECT_EQ(std::get_new_handler(), nullptr);
+  releaseMemoryForTheEnd();  // none kept: nothing happens
+  EXPECT_EQ(std::get_new_handler(), nullptr);
+}
+
+}  // namespace
+}  // namespace editor
