@@ -18,7 +18,8 @@ void consoleStart(Console& console) {
 
 void consoleEnd(Console& console, bool keepTerminalCursor) {
   flushOutput(console);
-  closeTerminal(console.terminal, console.screen, console.screen.touched, keepTerminalCursor);
+  closeTerminal(console.terminal, console.screen,
+                keepTerminalCursor ? EndCursor::afterReport : EndCursor::atScreenCursor);
 }
 
 Console makeHeadlessConsole(int width, int height) {

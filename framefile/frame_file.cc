@@ -142,7 +142,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
 
 void closeFrameFile(FrameFile& file) {
   if (file.fd >= 0) {
-    restoreDeviceMode(file.fd, file.savedTerminalSettings);
+    restoreDeviceMode(file.savedTerminalSettings);
     ::close(file.fd);
   }
   file.number = 0;
@@ -150,7 +150,6 @@ void closeFrameFile(FrameFile& file) {
   file.characterDevice = false;
   file.regularFile = false;
   file.access = Access::readWrite;
-  file.savedTerminalSettings.clear();
 }
 
 }  // namespace framefile

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/saved_settings.h"
+
 namespace framefile {
 
 enum class Access { readWrite, writeOnly, readOnly };
@@ -19,8 +21,8 @@ struct FrameFile {
   bool characterDevice = false;
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   Access access = Access::readWrite;
-  // A terminal named as the frame file: its settings before raw mode (termios bytes).
-  std::string savedTerminalSettings;
+  // A terminal named as the frame file: its settings before raw mode.
+  tty::SavedSettings savedTerminalSettings;
 
   FrameFile() = default;
   FrameFile(const FrameFile&) = delete;

@@ -37,6 +37,7 @@ std::array<struct sigaction, NSIG> gOld{};  // by signal number
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
+std::string_view gCrashModes;  // set at open, before the cursor is first switched off
 volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 
 
@@ -54,7 +55,9 @@ extern "C" void crashHandler(int signalNumber) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
+      const ssize_t modes = ::write(fd, gCrashModes.data(), gCrashModes.size());
       const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
+      static_cast<void>(modes);
       static_cast<void>(written);
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
@@ -142,6 +145,8 @@ void clearCrashRestore() {
 }
 
 void setCursorHidden(bool hidden) { gCursorHidden = hidden ? 1 : 0; }
+
+void setCrashModes(std::string_view leave) { gCrashModes = leave; }
 
 void stopProcess() {
   gContinued = 0;

@@ -39,6 +39,9 @@ int takePending();
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
+// The bytes that give the terminal's modes back (terminal_modes.h: static storage),
+// which a crash sends before kDefaultLook while the cursor is switched off.
+void setCrashModes(std::string_view leave);
 
 // Stops the process as SIGTSTP does by default (by SIGSTOP where the kernel would drop
 // that, in an orphaned process group); returns once it is continued. The SIGCONT that
