@@ -21,14 +21,18 @@ bool namesFamily(std::string_view name, std::string_view family) {
 }
 
 // Keypad transmit as each family's terminfo entry has it (smkx, rmkx); the xterm form
-// also for st, tmux, VTE, konsole, alacritty and any terminal not known here.
+// also for tmux, VTE, konsole, alacritty and any terminal not known here. The cursor
+// colour only where OSC 112 gives it back: st and rxvt-unicode take OSC 12 but not 112,
+// mlterm draws its underline cursor in its default foreground whatever OSC 12 says.
 constexpr TerminalModes kXtermMeta = {
-    "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#ffffff\x1b\\",
+    "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\",
     "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\"};
-constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#ffffff\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
-constexpr TerminalModes kKitty = {"\x1b[?1h\x1b]12;#ffffff\x1b\\", "\x1b[?1l\x1b]112\x1b\\"};
-constexpr TerminalModes kRxvt = {"\x1b=\x1b]12;#ffffff\x1b\\", "\x1b>\x1b]112\x1b\\"};
-constexpr TerminalModes kGnuScreen = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
+constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
+                                   "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r"};
+constexpr TerminalModes kKitty = {"\x1b[?1h\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b]112\x1b\\"};
+constexpr TerminalModes kKeypadOnly = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};  // st, GNU screen
+constexpr TerminalModes kRxvt = {"\x1b=", "\x1b>"};
 constexpr TerminalModes kLinux = {"", ""};
 
 }  // namespace
@@ -41,10 +45,13 @@ bool erasesInColour(std::string_view termName) {
 // under an xterm name send the prefix already and ignore mode 1036.
 TerminalModes terminalModes(std::string_view termName) {
   if (namesFamily(termName, "linux")) return kLinux;
-  if (namesGnuScreen(termName)) return kGnuScreen;
+  if (namesGnuScreen(termName) || namesFamily(termName, "st") || namesFamily(termName, "stterm")) {
+    return kKeypadOnly;
+  }
   if (namesFamily(termName, "rxvt")) return kRxvt;
   if (namesFamily(termName, "kitty") || termName == "xterm-kitty") return kKitty;
-  if (namesFamily(termName, "xterm") || namesFamily(termName, "mlterm")) return kXtermMeta;
+  if (namesFamily(termName, "mlterm")) return kMlterm;
+  if (namesFamily(termName, "xterm")) return kXtermMeta;
   return kXterm;
 }
 

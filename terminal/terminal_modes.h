@@ -16,9 +16,13 @@ namespace console {
 // - Alt as an ESC prefix (mode 1036) where Alt would otherwise set the eighth bit (xterm,
 //   mlterm), the user's own setting saved before (XTSAVE) and put back after (XTRESTORE;
 //   reset first, so that a terminal without XTRESTORE is left with its default);
-// - a white cursor (OSC 12), which shows on the light grey on black screen whatever the
-//   terminal's theme, given back as the terminal's own colour (OSC 112).
-// The Linux console takes none of them; GNU screen only keypad transmit.
+// - a light grey cursor (OSC 12, #d0d0d0), which shows on the light grey on black screen
+//   whatever the terminal's theme, given back as the terminal's own colour (OSC 112).
+//   Not white: xterm draws a cursor of its default background's colour (white) in the
+//   cell's own background, black here.
+// Each only where the family takes it and can give it back: the cursor colour in xterm,
+// VTE, kitty, alacritty and tmux; the Linux console takes none of them; st and GNU
+// screen only keypad transmit.
 struct TerminalModes {
   std::string_view enter;
   std::string_view leave;

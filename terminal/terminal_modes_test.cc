@@ -33,12 +33,12 @@ struct FamilyCase {
 const FamilyCase kFamilies[] = {
     {"xterm", true, true, true, true},
     {"xterm-256color", true, true, true, true},  // also VTE's and konsole's default
-    {"mlterm", true, true, true, true},
-    {"mlterm-256color", true, true, true, true},
-    {"rxvt-unicode", true, false, false, true},
-    {"rxvt-unicode-256color", true, false, false, true},
-    {"st-256color", true, true, false, true},
-    {"stterm-256color", true, true, false, true},
+    {"mlterm", true, true, true, false},
+    {"mlterm-256color", true, true, true, false},
+    {"rxvt-unicode", true, false, false, false},
+    {"rxvt-unicode-256color", true, false, false, false},
+    {"st-256color", true, true, false, false},
+    {"stterm-256color", true, true, false, false},
     {"vte-256color", true, true, false, true},
     {"alacritty", true, true, false, true},
     {"konsole-256color", true, true, false, true},
@@ -66,7 +66,7 @@ TEST(TerminalModes, EachFamilyGetsItsModesAndEveryEndLeavesTheUsersOwnSettings) 
       EXPECT_EQ(vt.keypadApplication, c.keypadTransmit);
       EXPECT_EQ(vt.cursorKeysApplication, c.cursorKeys);
       EXPECT_EQ(vt.metaSendsEscape, c.metaSendsEscape || usersMeta);
-      EXPECT_EQ(vt.cursorColour, c.cursorColour ? "#ffffff" : "");
+      EXPECT_EQ(vt.cursorColour, c.cursorColour ? "#d0d0d0" : "");
       vt.feed(modes.leave);
       EXPECT_FALSE(vt.keypadApplication);
       EXPECT_FALSE(vt.cursorKeysApplication);
@@ -81,9 +81,9 @@ TEST(TerminalModes, EachFamilyGetsItsModesAndEveryEndLeavesTheUsersOwnSettings) 
 // The exact bytes of the xterm family, as its terminfo entry has smkx and rmkx.
 TEST(TerminalModes, XtermBytes) {
   const TerminalModes xterm = terminalModes("xterm-256color");
-  EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#ffffff\x1b\\");
+  EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\");
   EXPECT_EQ(xterm.leave, "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\");
-  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b=\x1b]12;#ffffff\x1b\\");
+  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b=");
   EXPECT_EQ(terminalModes("linux").leave, "");
 }
 
