@@ -13,7 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <utility>
 
 #include "terminal/terminal_signals.h"
