@@ -140,7 +140,7 @@ TEST_F(ModesTest, TheFirstScreenSetsThemOnceAndTheEndGivesThemBackOnce) {
   invalidateTerminal(drawn);  // a resize redraws whole, the modes stay in force
   syncTerminal(drawn, screen);
   const std::string shown = pty.readBytes(drawn.bytesSent);
-  EXPECT_EQ(shown.find(drawn.hold.modes.enter), 0u);
+  EXPECT_TRUE(shown.starts_with(drawn.hold.modes.enter)) << shown;
   EXPECT_EQ(shown.find("\x1b[?1036s", drawn.hold.modes.enter.size()), std::string::npos)
       << "saved once: " << shown;
   vt.feed(shown);
@@ -166,6 +166,7 @@ TEST_F(ModesTest, OwnershipMovesAndAForgottenEndStillGivesEverythingBack) {
   ASSERT_TRUE(vt.keypadApplication);
   {
     Terminal moved = std::move(terminal);
+    EXPECT_EQ(moved.hold.fd, pty.slave) << "the new holder has the device";
     terminal = Terminal{};  // the moved-from one, assigned over: it held nothing
     EXPECT_EQ(pty.readOutput(), "");
     termios now{};
@@ -199,7 +200,7 @@ TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
   const std::string output = pty.readOutput();
-  ASSERT_EQ(output.find(terminalModes("xterm").enter), 0u) << "the first screen set them";
+  ASSERT_TRUE(output.starts_with(terminalModes("xterm").enter)) << "the first screen set them";
   Vt vt(80, 25);
   vt.feed(output);
   expectGivenBack(vt, pty.slave, original);
