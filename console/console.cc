@@ -31,7 +31,7 @@ bool standardStreamsOnConsole(const Console& console) {
 void consoleEnd(Console& console) {
   flushOutput(console);
   // A held terminal draws nothing more, so its cursor stays after the plain bytes.
-  closeTerminal(console.terminal, console.screen, console.screen.touched, false);
+  closeTerminal(console.terminal, console.screen, EndCursor::atScreenCursor);
 }
 
 Console makeHeadlessConsole(int width, int height) {

@@ -3,19 +3,20 @@
 // terminal is told apart by its device number.
 #pragma once
 
-#include <string>
-
 #include "ends/run_time_error.h"
+#include "terminal/saved_settings.h"
 
 namespace framefile {
 
-// Switches the terminal `fd` to raw mode and keeps its settings before that in `saved`.
-// Other character devices pass untranslated already and are left alone. Returns kNoError, or
-// the run-time error when the terminal refuses (57).
-ends::RunTimeError enterRawMode(int fd, std::string& saved);
+// Switches the terminal `fd` to raw mode and keeps its settings before that in `saved`,
+// which puts them back when it ends (or at restoreDeviceMode). Other character devices
+// pass untranslated already and are left alone. Returns kNoError, or the run-time error
+// when the terminal refuses (57).
+ends::RunTimeError enterRawMode(int fd, tty::SavedSettings& saved);
 
-// Gives the terminal `fd` the settings kept in `saved` (nothing when `saved` is empty).
-void restoreDeviceMode(int fd, const std::string& saved);
+// Gives the terminal its settings kept in `saved` back, before its descriptor is closed
+// (nothing when `saved` holds none).
+void restoreDeviceMode(tty::SavedSettings& saved);
 
 // True when `fd` is the terminal whose device number is `device`. /dev/tty counts as
 // the terminal it stands for, so it is that terminal too when it is the controlling one.

@@ -74,7 +74,7 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
     ends::raiseRunTimeError(number, where);
   }
   // signals: a stop gives the terminal its settings back, the continue raw mode again
-  console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings);
+  console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings.settings());
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
 void closeFrameFile(FrameFile& file) {
   if (file.fd >= 0) {
     console::signals::clearDeviceRestore();  // signals: no stop gives it back any more
-    restoreDeviceMode(file.fd, file.savedTerminalSettings);
+    restoreDeviceMode(file.savedTerminalSettings);
     ::close(file.fd);
   }
   file.number = 0;
@@ -169,7 +169,6 @@ void closeFrameFile(FrameFile& file) {
   file.regularFile = false;
   file.blockDevice = false;
   file.access = Access::readWrite;
-  file.savedTerminalSettings.clear();
 }
 
 }  // namespace framefile

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framefile/file_name.h"
+#include "terminal/saved_settings.h"
 
 namespace framefile {
 
@@ -22,8 +23,8 @@ struct FrameFile {
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   bool blockDevice = false;  // so are block devices
   Access access = Access::readWrite;
-  // A terminal named as the frame file: its settings before raw mode (termios bytes).
-  std::string savedTerminalSettings;
+  // A terminal named as the frame file: its settings before raw mode.
+  tty::SavedSettings savedTerminalSettings;
 
   FrameFile() = default;
   FrameFile(const FrameFile&) = delete;

@@ -13,8 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <new>
+#include <string>
 #include <utility>
 
 #include "terminal/terminal_signals.h"
@@ -29,17 +28,9 @@ namespace {
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
 
-termios savedTermios(const Terminal& terminal) {
-  termios settings{};
-  std::memcpy(&settings, terminal.savedSettings.data(),
-              std::min(sizeof settings, terminal.savedSettings.size()));
-  return settings;
-}
-
 // Every key arrives as its bytes; output processing stays as it was.
-void enterRawMode(Terminal& terminal) {
-  const termios raw = tty::rawSettings(savedTermios(terminal), tty::Output::keep);
-  terminal.rawMode = ::tcsetattr(terminal.fd, TCSANOW, &raw) == 0 || terminal.rawMode;
+void enterRawMode(const Terminal& terminal) {
+  tty::enterRawMode(terminal.hold.settings, tty::Output::keep);
 }
 
 void readSize(Terminal& terminal) {
@@ -73,11 +64,12 @@ void redrawWhole(Terminal& terminal) {
   invalidateTerminal(terminal);
 }
 
-// The settings saved at start, in force again at an end (a stop gives them back through
-// signals::stopIfAsked).
-void restoreSavedSettings(const Terminal& terminal) {
-  const termios saved = savedTermios(terminal);
-  ::tcsetattr(terminal.fd, TCSANOW, &saved);
+// What a stop and an end give back of the look, once a screen set it: the modes, then
+// the default look, in one write.
+std::string lookToGiveBack(DeviceHold& hold) {
+  if (!hold.modesSet) return {};
+  hold.modesSet = false;
+  return std::string(hold.modes.leave) + std::string(kDefaultLook);
 }
 
 struct PendingSignals {
@@ -181,33 +173,38 @@ void openTerminal(Terminal& terminal, int& width, int& height) {
   if (fd >= 0) {
     openTerminalOn(terminal, fd, width, height);
     if (terminal.fd >= 0) {
-      terminal.ownsFd = true;
+      terminal.hold.ownsFd = true;
       return;
     }
     ::close(fd);
   }
   signals::install();  // headless: the ending signals still close the file
+  terminal.hold.handlersInstalled = true;
   width = kDefaultWidth;
   height = kDefaultHeight;
 }
 
 void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
   signals::install();
+  terminal.hold.handlersInstalled = true;
   width = kDefaultWidth;
   height = kDefaultHeight;
-  termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) {
+  tty::SavedSettings saved = tty::SavedSettings::of(fd, tty::Apply::now);
+  if (!saved.holds()) {
     terminal.fd = -1;  // not a terminal after all: headless
     return;
   }
-  terminal.fd = fd;
-  terminal.savedSettings.assign(reinterpret_cast<const char*>(&saved), sizeof saved);
-  signals::setCrashRestore(fd, saved);
+  signals::setCrashRestore(fd, saved.settings());
+  terminal.fd = terminal.hold.fd = fd;
+  terminal.hold.settings = std::move(saved);
   enterRawMode(terminal);
   readSize(terminal);
   applySizeRule(terminal, width, height);
   const char* termName = std::getenv("TERM");
-  terminal.erasesInColour = erasesInColour(termName == nullptr ? "" : termName);
+  const std::string_view name = termName == nullptr ? "" : termName;
+  terminal.erasesInColour = erasesInColour(name);
+  terminal.hold.modes = terminalModes(name);
+  signals::setCrashModes(terminal.hold.modes.leave);
 }
 
 bool isRedirected(const Terminal& terminal, int fd) {
@@ -240,39 +237,54 @@ void writeTerminal(Terminal& terminal, const std::string& bytes) {
   terminal.shownAttribute = 0xFF;
 }
 
-Terminal& Terminal::operator=(Terminal&& other) noexcept {
+DeviceHold::DeviceHold(DeviceHold&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      ownsFd(std::exchange(other.ownsFd, false)),
+      settings(std::move(other.settings)),
+      modes(other.modes),
+      modesSet(std::exchange(other.modesSet, false)),
+      handlersInstalled(std::exchange(other.handlersInstalled, false)) {}
+
+DeviceHold& DeviceHold::operator=(DeviceHold&& other) noexcept {
   if (this != &other) {
-    this->~Terminal();
-    ::new (static_cast<void*>(this)) Terminal(std::move(other));
+    releaseDevice(*this);
+    fd = std::exchange(other.fd, -1);
+    ownsFd = std::exchange(other.ownsFd, false);
+    settings = std::move(other.settings);
+    modes = other.modes;
+    modesSet = std::exchange(other.modesSet, false);
+    handlersInstalled = std::exchange(other.handlersInstalled, false);
   }
   return *this;
 }
 
-Terminal::~Terminal() {
-  if (!ownerMark.owner || closed) return;
-  closeTerminal(*this, ScreenState{}, bytesSent > 0, true);
+DeviceHold::~DeviceHold() { releaseDevice(*this); }
+
+void releaseDevice(DeviceHold& hold) {
+  if (hold.fd >= 0) {
+    writeFully(hold.fd, lookToGiveBack(hold));
+    hold.settings.giveBack();
+    if (hold.ownsFd) ::close(hold.fd);
+    hold.fd = -1;
+    hold.ownsFd = false;
+  }
+  if (hold.handlersInstalled) {
+    signals::clearCrashRestore();
+    signals::remove();
+    hold.handlersInstalled = false;
+  }
 }
 
-void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor) {
+void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor cursor) {
   if (terminal.closed) return;
   terminal.closed = true;
-  if (terminal.fd >= 0) {
-    if (touched) {
-      if (!keepCursor) {
-        syncTerminal(terminal, screen);
-        bringCursorIntoView(terminal, screen);
-      }
-      writeTerminal(terminal, std::string(kDefaultLook));
-    }
-    if (terminal.rawMode) {
-      restoreSavedSettings(terminal);
-      terminal.rawMode = false;
-    }
-    if (terminal.ownsFd) ::close(terminal.fd);
-    terminal.fd = -1;
+  if (terminal.fd >= 0 && cursor == EndCursor::atScreenCursor) {
+    syncTerminal(terminal, screen);
+    bringCursorIntoView(terminal, screen);
   }
-  signals::clearCrashRestore();
-  signals::remove();
+  if (terminal.fd >= 0) writeTerminal(terminal, lookToGiveBack(terminal.hold));
+  releaseDevice(terminal.hold);
+  terminal.fd = -1;
 }
 
 // Acts on the signals that arrived: a stop restores the terminals and stops (an ending
@@ -283,8 +295,10 @@ void actOnPendingSignals(Terminal& terminal, const ScreenState& screen) {
   while (signals::stopIfAsked()) {
   }
   takePendingSignals(pending);  // also the continue's own SIGCONT
+  // A stop gave the modes back with the default look: the redraw sets them again.
+  if (signals::takeModesGivenBack()) terminal.hold.modesSet = false;
   const bool redraw = pending.resized || pending.resumed;
-  if (terminal.fd >= 0 && pending.resumed && terminal.rawMode) enterRawMode(terminal);
+  if (terminal.fd >= 0 && pending.resumed && terminal.hold.settings.holds()) enterRawMode(terminal);
   if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
   if (pending.ending != 0) ends::endOnSignal(pending.ending);
   if (redraw) syncTerminal(terminal, screen);

@@ -13,32 +13,42 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/saved_settings.h"
 #include "terminal/screen_state.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/visible_part.h"
 
 namespace console {
 
-// Marks the one Terminal of a pair that a move left behind as no longer owning the
-// device, so that only the other one restores it.
-struct OwnerMark {
-  bool owner = true;
-  OwnerMark() = default;
-  OwnerMark(OwnerMark&& other) noexcept : owner(other.owner) { other.owner = false; }
-  OwnerMark& operator=(OwnerMark&&) = delete;
+// What an open console terminal must give back, in this order: the modes it set and
+// the terminal's own look (once the first screen was drawn), the settings saved at
+// start, the descriptor when it was opened here, the signal dispositions when they were
+// installed here. Move-only: the one holder gives it all back once, when closeTerminal
+// ends the terminal, or else when it ends or is assigned over; a moved-from one holds
+// nothing.
+struct DeviceHold {
+  int fd = -1;                   // the console terminal, or -1 when headless
+  bool ownsFd = false;           // opened here (/dev/tty or a copy), so closed at the end
+  tty::SavedSettings settings;   // as at start, so raw mode is left at every end
+  TerminalModes modes;           // decided by TERM at open
+  bool modesSet = false;         // modes.enter and the program's look are in force
+  bool handlersInstalled = false;
+
+  DeviceHold() = default;
+  DeviceHold(DeviceHold&& other) noexcept;
+  DeviceHold& operator=(DeviceHold&& other) noexcept;
+  ~DeviceHold();
 };
 
-// Move-only: it owns the device's settings and descriptor. closeTerminal is the ordered
-// end; the destructor only makes a forgotten one harmless (settings, colours and cursor
-// given back, the descriptor closed).
-struct Terminal {
-  Terminal() = default;
-  Terminal(Terminal&&) noexcept = default;
-  Terminal& operator=(Terminal&& other) noexcept;  // gives back a device it owned first
-  ~Terminal();
+// Gives back what `hold` holds, in the order above, and leaves it empty. Idempotent.
+void releaseDevice(DeviceHold& hold);
 
+// Move-only through its hold: whoever holds the Terminal owns the device. The rest is
+// plain state, what the terminal shows. A moved-from Terminal is only to be destroyed or
+// assigned to.
+struct Terminal {
   int fd = -1;                  // the console terminal, or -1 when headless
-  bool rawMode = false;         // saved settings are in force to be restored
-  std::string savedSettings;    // the termios at start, as bytes (restored at every end)
+  DeviceHold hold;              // what the end gives back
   int columns = 80;             // the terminal's real size (may differ from the model's)
   int rows = 25;
   std::vector<Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
@@ -49,13 +59,11 @@ struct Terminal {
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   std::uint64_t writesSent = 0;  // writes of those bytes: one per sync that sends any
   int beeps = 0;                // beeps sounded (also counted when headless)
-  bool ownsFd = false;          // opened here (/dev/tty or a copy), so closed at the end
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
   bool erasesInColour = true;   // erasing fills with the current background (decided by
                                 // TERM at open); else blank cells are sent instead
   PlainTextPlace plainText;     // where the next plain output lands (once held)
-  OwnerMark ownerMark;
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
@@ -68,7 +76,8 @@ struct Terminal {
 // Leaves `terminal` headless when there is neither, or the two streams are not one
 // terminal.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
-// reads return at least one byte). Installs the signal handlers and ignores SIGPIPE
+// reads return at least one byte); chooses its modes by TERM (terminal_modes.h), which
+// the first screen sets. Installs the signal handlers and ignores SIGPIPE
 // and SIGXFSZ (also when headless, so that the ending signals still close the file).
 // Returns the model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50
 // rows keep their size, anything else gives 80 x 25.
@@ -106,8 +115,10 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal);
 
 // Sends the differences between what the terminal shows and `screen` in one write,
 // then puts the terminal cursor at the model's cursor and shows it in the model's
-// cursor shape (or hides it). The first sync (and the first after invalidateTerminal)
-// hides the cursor, sets light grey on black and erases before it draws. Nothing at all
+// cursor shape (or hides it): a blinking underline or a blinking block, the forms that
+// every common emulator draws. The first sync (and the first after invalidateTerminal)
+// sets the terminal's modes where they are not in force (the first, after a stop), hides
+// the cursor, sets light grey on black and erases before it draws. Nothing at all
 // is sent while no screen operation has run (screen.touched), nor when nothing changed,
 // nor once the terminal is held.
 // Cells beyond the terminal's real size are not drawn. A wrap-pending cursor (column
@@ -145,14 +156,18 @@ void ringBell(Terminal& terminal, const ScreenState& screen);
 // terminal goes through standard output instead; this is for the device itself).
 void writeTerminal(Terminal& terminal, const std::string& bytes);
 
-// The end: if `touched`, draws the last differences and puts the cursor at the model's
-// cursor, or on a fresh line at the bottom of the visible part when the model's cursor
-// is outside it (neither when `keepCursor`: a report was written after the screen), then
-// resets the colours and shows the cursor in the terminal's default shape; restores the
-// saved settings exactly, closes the descriptor it opened and puts back the signal
-// dispositions.
+// Where the end leaves the terminal's cursor: at the model's cursor (or on a fresh line
+// at the bottom of the visible part when the model's cursor is outside it), or where
+// plain bytes written after the screen left it (a report).
+enum class EndCursor { atScreenCursor, afterReport };
+
+// The end: at the screen's cursor, draws the last differences and puts the cursor there
+// (as EndCursor says; nothing of it before any screen operation). Then, once a screen was
+// drawn, gives back the modes (terminal_modes.h), resets the colours and shows the cursor
+// in the terminal's default shape; restores the saved settings exactly, closes the
+// descriptor it opened and puts back the signal dispositions (releaseDevice).
 // The terminal is headless afterwards. Idempotent.
-void closeTerminal(Terminal& terminal, const ScreenState& screen, bool touched, bool keepCursor);
+void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor cursor);
 
 // Acts on the signals that have arrived, without waiting: resize and continue signals
 // redraw the screen (a continue puts the terminal in raw mode again); SIGTSTP, and

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "terminal/terminal.h"
+#include "terminal/terminal_modes.h"
 
 namespace console {
 
@@ -14,10 +15,44 @@ bool namesGnuScreen(std::string_view name) {
   return name == "screen" || name.starts_with("screen.") || name.starts_with("screen-");
 }
 
+// The family's own name, or one of its variants ("xterm-256color").
+bool namesFamily(std::string_view name, std::string_view family) {
+  return name.starts_with(family) && (name.size() == family.size() || name[family.size()] == '-');
+}
+
+// Keypad transmit as each family's terminfo entry has it (smkx, rmkx); the xterm form
+// also for tmux, VTE, konsole, alacritty and any terminal not known here. The cursor
+// colour only where OSC 112 gives it back: st and rxvt-unicode take OSC 12 but not 112,
+// mlterm draws its underline cursor in its default foreground whatever OSC 12 says.
+constexpr TerminalModes kXtermMeta = {
+    "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\",
+    "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\"};
+constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
+constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
+                                   "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r"};
+constexpr TerminalModes kKitty = {"\x1b[?1h\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b]112\x1b\\"};
+constexpr TerminalModes kKeypadOnly = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};  // st, GNU screen
+constexpr TerminalModes kRxvt = {"\x1b=", "\x1b>"};
+constexpr TerminalModes kLinux = {"", ""};
+
 }  // namespace
 
 bool erasesInColour(std::string_view termName) {
   return !namesGnuScreen(termName) || termName.ends_with("-bce");
+}
+
+// xterm's own entries and mlterm's set the eighth bit for Alt; VTE, konsole and kitty
+// under an xterm name send the prefix already and ignore mode 1036.
+TerminalModes terminalModes(std::string_view termName) {
+  if (namesFamily(termName, "linux")) return kLinux;
+  if (namesGnuScreen(termName) || namesFamily(termName, "st") || namesFamily(termName, "stterm")) {
+    return kKeypadOnly;
+  }
+  if (namesFamily(termName, "rxvt")) return kRxvt;
+  if (namesFamily(termName, "kitty") || termName == "xterm-kitty") return kKitty;
+  if (namesFamily(termName, "mlterm")) return kMlterm;
+  if (namesFamily(termName, "xterm")) return kXtermMeta;
+  return kXterm;
 }
 
 }  // namespace console

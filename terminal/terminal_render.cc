@@ -115,11 +115,16 @@ void putGlyph(Drawing& d, const Cell& cell) {
   if (lastColumn) d.row = 0;
 }
 
-// After a resize or a continue, or at the first sync: cursor off, light grey on black
+// After a resize or a continue, or at the first sync: the terminal's modes where they
+// are not in force (at the first sync and after a stop), cursor off, light grey on black
 // set explicitly (whatever the terminal's theme), everything erased. A terminal that
 // erases in its own default background is then sent every visible cell.
 void startWholeRedraw(Drawing& d) {
   Terminal& t = d.terminal;
+  if (!t.hold.modesSet) {
+    d.out += t.hold.modes.enter;
+    t.hold.modesSet = true;
+  }
   d.out += "\x1b[?25l";
   d.out += sgrFromReset(kLightGreyOnBlack);
   d.out += "\x1b[2J";
@@ -192,6 +197,11 @@ VisiblePart visiblePart(const Terminal& terminal, const ScreenState& screen) {
   return {terminal.columns, terminal.rows, screen.width, screen.height};
 }
 
+// The blinking forms: mlterm draws no steady underline, and the PC's cursor blinks.
+std::string_view cursorShapeSequence(CursorShape shape) {
+  return shape == CursorShape::underline ? "\x1b[3 q" : "\x1b[1 q";
+}
+
 void hideCursor(Drawing& d) {
   if (!d.terminal.cursorKnownHidden) d.out += "\x1b[?25l";
   d.terminal.cursorKnownHidden = true;
@@ -200,7 +210,7 @@ void hideCursor(Drawing& d) {
 void showCursor(Drawing& d, CursorShape shape) {
   Terminal& t = d.terminal;
   if (t.shownShape != shape) {
-    d.out += shape == CursorShape::underline ? "\x1b[4 q" : "\x1b[2 q";
+    d.out += cursorShapeSequence(shape);
     t.shownShape = shape;
   }
   if (t.cursorKnownHidden) d.out += "\x1b[?25h";

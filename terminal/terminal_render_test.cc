@@ -40,11 +40,20 @@ struct RenderTest : ::testing::Test {
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
     terminal.erasesInColour = erasesInColour;
+    terminal.hold.modes = terminalModes("xterm");
     screen = makeScreenState(width, height);
     screen.touched = true;
   }
   void SetUp() override { open(80, 25); }
-  void TearDown() override { closeTerminal(terminal, screen, false, true); }
+  void TearDown() override {
+    closeTerminal(terminal, screen, EndCursor::afterReport);
+    pty.readOutput();  // what the end gave back
+  }
+
+  // How the first sync of a screen begins: the modes set, then cursor off and erase.
+  std::string firstSyncStart() const {
+    return std::string(terminal.hold.modes.enter) + kFirstSyncStart;
+  }
 
   // Syncs and returns exactly the bytes that this sync sent.
   std::string sync() {
@@ -71,7 +80,7 @@ TEST_F(RenderTest, NothingIsSentBeforeTheFirstScreenOperation) {
 TEST_F(RenderTest, FirstSyncHidesSetsColoursAndErasesARepeatSendsNothing) {
   write(1, 1, "Title", 0x4E);
   const std::string first = sync();
-  EXPECT_EQ(first.rfind(kFirstSyncStart, 0), 0u) << first;
+  EXPECT_EQ(first.rfind(firstSyncStart(), 0), 0u) << first;
   EXPECT_NE(first.find("93;41"), std::string::npos) << first;
   EXPECT_NE(first.find("Title"), std::string::npos) << first;
 
@@ -230,12 +239,12 @@ TEST_F(RenderTest, CursorFollowsTheModelAndItsShape) {
   EXPECT_EQ(vt.row, 23);
   EXPECT_EQ(vt.column, 5);
   EXPECT_TRUE(vt.cursorVisible);
-  EXPECT_EQ(vt.cursorShape, 4);
+  EXPECT_EQ(vt.cursorShape, 3) << "a blinking underline";
 
   screen.cursorShape = CursorShape::block;
   screen.column = 81;  // wrap-pending: shown on the last column
   vt.feed(sync());
-  EXPECT_EQ(vt.cursorShape, 2);
+  EXPECT_EQ(vt.cursorShape, 1) << "a blinking block";
   EXPECT_EQ(vt.column, 80);
 
   screen.cursorShape = CursorShape::hidden;
@@ -255,27 +264,27 @@ struct CursorStep {
   int column;
   CursorShape shape;
   bool visible;  // the terminal's cursor; when visible, at the model's cursor
-  int shownShape;
+  int shownShape;  // 3: blinking underline, 1: blinking block
 };
 
 TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
   constexpr auto underline = CursorShape::underline;
   constexpr auto block = CursorShape::block;
   const CursorStep steps[] = {
-      {"frame prompt", 100, 20, 7, 21, underline, true, 4},
+      {"frame prompt", 100, 20, 7, 21, underline, true, 3},
       {"prompt below the terminal", 100, 20, 23, 15, underline, false, 0},
       {"typed on it", 100, 20, 23, 17, underline, false, 0},
       {"insert mode there", 100, 20, 23, 17, block, false, 0},
-      {"grown to show it", 100, 30, 23, 17, block, true, 2},
+      {"grown to show it", 100, 30, 23, 17, block, true, 1},
       {"shrunk again", 100, 20, 23, 18, block, false, 0},
-      {"back on a visible row", 100, 20, 7, 22, block, true, 2},
+      {"back on a visible row", 100, 20, 7, 22, block, true, 1},
       {"column beyond the right edge", 40, 24, 23, 45, underline, false, 0},
-      {"last column", 40, 24, 23, 40, underline, true, 4},
+      {"last column", 40, 24, 23, 40, underline, true, 3},
       {"wrap-pending beyond the edge", 40, 24, 23, 81, underline, false, 0},
       {"row 25 of 24", 80, 24, 25, 1, underline, false, 0},
-      {"wrap-pending on the last row", 80, 24, 24, 81, block, true, 2},
+      {"wrap-pending on the last row", 80, 24, 24, 81, block, true, 1},
       {"command keys", 30, 10, 7, 5, CursorShape::hidden, false, 0},
-      {"prompt on 30 x 10", 30, 10, 7, 21, underline, true, 4},
+      {"prompt on 30 x 10", 30, 10, 7, 21, underline, true, 3},
   };
   TearDown();
   open(steps[0].columns, steps[0].rows);
@@ -346,7 +355,7 @@ TEST_F(RenderTest, OnlyTerminalsThatEraseInColourAreSentErases) {
     vt.erasesInColour = c.erasesInColour;
     const std::string first = sync();
     vt.feed(first);
-    EXPECT_EQ(first.rfind(kFirstSyncStart, 0), 0u);
+    EXPECT_EQ(first.rfind(firstSyncStart(), 0), 0u);
     EXPECT_EQ(testing::firstDifference(vt, screen), "");
     const std::size_t visibleCells = static_cast<std::size_t>(std::min(c.columns, screen.width)) *
                                      static_cast<std::size_t>(std::min(c.rows, screen.height));
@@ -404,7 +413,7 @@ TEST(EraseRule, OpeningTheTerminalTakesItFromTerm) {
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
     EXPECT_EQ(terminal.erasesInColour, c.erasesInColour) << "TERM=" << c.name;
-    closeTerminal(terminal, makeScreenState(width, height), false, true);
+    closeTerminal(terminal, makeScreenState(width, height), EndCursor::afterReport);
   }
   if (saved == nullptr) {
     ::unsetenv("TERM");
@@ -483,14 +492,14 @@ struct EndCase {
   int rows;
   int row;
   int column;
-  const char* endsWith;
+  const char* endsWith;  // before the modes and the look given back
 };
 
 TEST_F(RenderTest, EndWithTheCursorOutsideLeavesItOnAFreshLine) {
   const EndCase cases[] = {
-      {"in view", 80, 25, 23, 5, "\x1b[23;5H\x1b[0m\x1b[0 q\x1b[?25h"},
-      {"below 100 x 20", 100, 20, 23, 5, "\x1b[37;40m\x1b[20H\n\x1b[0m\x1b[0 q\x1b[?25h"},
-      {"beyond 40 x 30", 40, 30, 23, 45, "\x1b[37;40m\x1b[26H\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"in view", 80, 25, 23, 5, "\x1b[23;5H"},
+      {"below 100 x 20", 100, 20, 23, 5, "\x1b[37;40m\x1b[20H\n"},
+      {"beyond 40 x 30", 40, 30, 23, 45, "\x1b[37;40m\x1b[26H"},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -501,9 +510,10 @@ TEST_F(RenderTest, EndWithTheCursorOutsideLeavesItOnAFreshLine) {
     screen.row = c.row;
     screen.column = c.column;
     const auto before = terminal.bytesSent;
-    closeTerminal(terminal, screen, true, false);
+    closeTerminal(terminal, screen, EndCursor::atScreenCursor);
     const std::string end = pty.readBytes(terminal.bytesSent - before);
-    EXPECT_TRUE(end.ends_with(c.endsWith)) << end;
+    const std::string givenBack = std::string(terminalModes("xterm").leave) + "\x1b[0m\x1b[0 q\x1b[?25h";
+    EXPECT_TRUE(end.ends_with(c.endsWith + givenBack)) << end;
   }
 }
 

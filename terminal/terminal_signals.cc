@@ -46,6 +46,8 @@ termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
 volatile sig_atomic_t gDrawn = 0;
+std::string_view gCrashModes;  // set at open, before the cursor is first switched off
+bool gModesGivenBack = false;  // a stop sent gCrashModes (normal flow only)
 
 // A terminal named as the frame file, given back at a stop (normal flow only).
 int gDeviceFd = -1;
@@ -95,7 +97,9 @@ extern "C" void crashHandler(int signalNumber) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
+      const ssize_t modes = ::write(fd, gCrashModes.data(), gCrashModes.size());
       const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
+      static_cast<void>(modes);
       static_cast<void>(written);
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
@@ -179,8 +183,11 @@ void giveBackTerminals() {
   if (fd >= 0 && !inBackground(fd)) {
     pollfd entry{fd, POLLOUT, 0};
     if (gDrawn != 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0) {
+      const ssize_t modes = ::write(fd, gCrashModes.data(), gCrashModes.size());
       const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
+      static_cast<void>(modes);
       static_cast<void>(written);
+      gModesGivenBack = true;
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
     gCursorHidden = 0;
@@ -317,13 +324,16 @@ void setCursorHidden(bool hidden) {
   if (hidden) gDrawn = 1;
 }
 
-void setDeviceRestore(int fd, std::string_view settings) {
-  if (settings.size() != sizeof gDeviceSettings) return;
-  std::memcpy(&gDeviceSettings, settings.data(), sizeof gDeviceSettings);
+void setDeviceRestore(int fd, const termios& settings) {
+  gDeviceSettings = settings;
   gDeviceFd = fd;
 }
 
 void clearDeviceRestore() { gDeviceFd = -1; }
+
+void setCrashModes(std::string_view leave) { gCrashModes = leave; }
+
+bool takeModesGivenBack() { return std::exchange(gModesGivenBack, false); }
 
 void stopProcess() {
   gContinued = 0;

@@ -85,10 +85,16 @@ void waitForDevice(int fd, short events);
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
+// The bytes that give the terminal's modes back (terminal_modes.h: static storage),
+// which a crash sends before kDefaultLook while the cursor is switched off.
+void setCrashModes(std::string_view leave);
+// Whether a stop gave the modes back since the last call (then the next screen sets them
+// again).
+bool takeModesGivenBack();
 
 // A terminal named as the frame file (`settings`: its termios before raw mode, as bytes):
 // a stop gives those settings back and puts it in raw mode again on the continue.
-void setDeviceRestore(int fd, std::string_view settings);
+void setDeviceRestore(int fd, const termios& settings);
 void clearDeviceRestore();
 
 // Stops the process as SIGTSTP does by default (by SIGSTOP where the kernel would drop

@@ -79,12 +79,13 @@ struct TerminalTest : ::testing::Test {
     int width = 0;
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
+    terminal.hold.modes = terminalModes("xterm");  // not the TERM the tests run under
     screen = makeScreenState(width, height);
     screen.touched = true;
     syncTerminal(terminal, screen);
     pty.readOutput();
   }
-  void TearDown() override { closeTerminal(terminal, screen, false, true); }
+  void TearDown() override { closeTerminal(terminal, screen, EndCursor::afterReport); }
 
   std::string sentSince(std::uint64_t before) { return pty.readBytes(terminal.bytesSent - before); }
 };
@@ -94,10 +95,12 @@ TEST_F(TerminalTest, RawModeIsSetAndTheSettingsComeBackExactly) {
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
-  EXPECT_TRUE(terminal.rawMode);
+  EXPECT_TRUE(terminal.hold.settings.holds());
 
-  closeTerminal(terminal, screen, false, false);
+  closeTerminal(terminal, screen, EndCursor::atScreenCursor);
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));
+  EXPECT_FALSE(terminal.hold.settings.holds());
+  pty.readOutput();
   EXPECT_EQ(terminal.fd, -1);
   EXPECT_EQ(fcntl(pty.slave, F_GETFD), 0) << "a descriptor given by the caller stays open";
 
@@ -105,7 +108,7 @@ TEST_F(TerminalTest, RawModeIsSetAndTheSettingsComeBackExactly) {
   termios changed = original;
   changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(pty.slave, TCSANOW, &changed);
-  closeTerminal(terminal, screen, true, false);
+  closeTerminal(terminal, screen, EndCursor::atScreenCursor);
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave), changed));
   EXPECT_EQ(pty.readOutput(), "");
 }
@@ -133,7 +136,7 @@ TEST(TerminalSize, TextConsoleSizesAreKeptOthersGiveEightyByTwentyFive) {
     EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows;
     EXPECT_EQ(terminal.columns, c.columns);
     EXPECT_EQ(terminal.rows, c.rows);
-    closeTerminal(terminal, makeScreenState(width, height), false, false);
+    closeTerminal(terminal, makeScreenState(width, height), EndCursor::atScreenCursor);
   }
 }
 
@@ -172,7 +175,7 @@ TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
     if (isRedirected(terminal, pty.slave)) _exit(12);
     if (!isRedirected(terminal, other.slave)) _exit(13);
     const int opened = terminal.fd;
-    closeTerminal(terminal, ScreenState{}, false, false);
+    closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
     if (fcntl(opened, F_GETFD) != -1) _exit(14);
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -240,7 +243,7 @@ std::string checkConsoleOnStandardStreams(const Pty& pty, const termios& origina
   char key = 0;
   if (::read(terminal.fd, &key, 1) != 1 || key != '\r') return "Enter did not arrive as 13";
   const int opened = terminal.fd;
-  closeTerminal(terminal, ScreenState{}, false, false);
+  closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
   if (!sameSettings(settingsOf(pty.slave), original)) return "settings not restored";
   if (fcntl(opened, F_GETFD) != -1) return "the console's descriptor left open";
   if (fcntl(0, F_GETFD) == -1 || fcntl(1, F_GETFD) == -1) return "a standard stream closed";
@@ -282,7 +285,7 @@ TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
         if (terminal.fd >= 0) failure = "a console";
         if (!isRedirected(terminal, 0) || !isRedirected(terminal, 1)) failure += " stream not redirected";
         if (!sameSettings(settingsOf(pty.slave), original)) failure += " settings changed";
-        closeTerminal(terminal, ScreenState{}, false, false);
+        closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
       }
       if (::write(report.write, failure.data(), failure.size()) < 0) _exit(11);
     });
@@ -439,7 +442,7 @@ TEST_F(TerminalTest, EndShowsTheCursorAtTheModelsCursorInTheDefaultShape) {
   screen.column = 7;
   screen.at(3, 1).code = 'E';
   const auto before = terminal.bytesSent;
-  closeTerminal(terminal, screen, true, false);
+  closeTerminal(terminal, screen, EndCursor::atScreenCursor);
   testing::Vt vt(80, 25);
   vt.feed(sentSince(before));
   EXPECT_EQ(vt.at(3, 1).glyph, "E") << "the last differences are drawn";
@@ -454,8 +457,8 @@ TEST_F(TerminalTest, EndShowsTheCursorAtTheModelsCursorInTheDefaultShape) {
 TEST_F(TerminalTest, EndAfterAReportLeavesTheCursorWhereTheReportEnded) {
   screen.row = 4;
   const auto before = terminal.bytesSent;
-  closeTerminal(terminal, screen, true, true);
-  EXPECT_EQ(sentSince(before), "\x1b[0m\x1b[0 q\x1b[?25h");
+  closeTerminal(terminal, screen, EndCursor::afterReport);
+  EXPECT_EQ(sentSince(before), "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\\x1b[0m\x1b[0 q\x1b[?25h");
 }
 
 TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
@@ -464,7 +467,7 @@ TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
   Terminal terminal;
   int width, height;
   openTerminalOn(terminal, pty.slave, width, height);
-  closeTerminal(terminal, makeScreenState(width, height), false, false);
+  closeTerminal(terminal, makeScreenState(width, height), EndCursor::atScreenCursor);
   EXPECT_EQ(terminal.bytesSent, 0u);
   EXPECT_EQ(pty.readOutput(), "");
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));

@@ -97,6 +97,7 @@ void expectEndBySignal(Place place, int signalNumber, bool detached = false) {
   EXPECT_NE(::kill(pid, 0), 0) << "the program is still there";
   EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
   EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
+  EXPECT_EQ(keypadModes(tmux), "00") << "keypad transmit given back";
   EXPECT_TRUE(screenBecomes(tmux, withMarker(last, at)));
   EXPECT_TRUE(cursorBecomes(tmux, "visible " + std::to_string(at.row) + "," +
                                       std::to_string(at.column + static_cast<int>(kEndMarker.size()))));

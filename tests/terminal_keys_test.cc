@@ -118,8 +118,8 @@ class TerminalKeys : public ::testing::TestWithParam<const char*> {
   }
 };
 
-const std::string kBlockCursor = "\x1b[2 q";
-const std::string kUnderlineCursor = "\x1b[4 q";
+const std::string kBlockCursor = "\x1b[1 q";  // blinking block
+const std::string kUnderlineCursor = "\x1b[3 q";  // blinking underline
 
 // The keys by tmux's names; tmux sends the same bytes for them under every TERM.
 TEST_P(TerminalKeys, KeyNamesAtAPrompt) {

@@ -50,6 +50,7 @@ void expectTerminalRestored(const TerminalRun& run, int markerRow, int markerCol
   ASSERT_TRUE(run.tmux().waitForText(kEndMarker)) << run.tmux().dump();
   EXPECT_EQ(run.settingsAfter(), run.settingsBefore());
   EXPECT_EQ(lastCursorShape(run.output()), "\x1b[0 q") << "the terminal's own cursor shape";
+  EXPECT_EQ(keypadModes(run.tmux()), "00") << "keypad transmit given back";
   EXPECT_TRUE(cursorBecomes(run.tmux(), "visible " + std::to_string(markerRow) + "," +
                                             std::to_string(markerColumn + static_cast<int>(kEndMarker.size()))));
   const std::vector<StyledRow> rows = parseStyledScreen(run.tmux().styledScreen());
@@ -161,7 +162,7 @@ TEST_F(TerminalSession, NoControllingTerminalTheStreamsTerminalIsTheConsole) {
   EXPECT_FALSE(run.hasControllingTerminal());
   expectSummaryColours(tmux, 0);
   EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
-  EXPECT_TRUE(run.waitForOutput("\x1b[4 q").has_value()) << "overwrite mode: underline";
+  EXPECT_TRUE(run.waitForOutput("\x1b[3 q").has_value()) << "overwrite mode: underline";
 
   EXPECT_TRUE(chooseFrameInPane(tmux, "2")) << "Enter arrives as 13\n" << tmux.dump();
   screen = summaryScreen("DATA.FRM", 3, "2");
@@ -172,7 +173,7 @@ TEST_F(TerminalSession, NoControllingTerminalTheStreamsTerminalIsTheConsole) {
   tmux.sendText("v");
   tmux.sendText("7");
   tmux.sendKeys({"IC"});  // a key sent as an escape sequence, decoded
-  ASSERT_TRUE(run.waitForOutput("\x1b[2 q").has_value()) << "insert mode: block";
+  ASSERT_TRUE(run.waitForOutput("\x1b[1 q").has_value()) << "insert mode: block";
   tmux.sendText("7");
   screen[22] = "Enter Volume? 77";
   ASSERT_TRUE(screenBecomes(tmux, screen));

@@ -306,7 +306,7 @@ TEST_P(SmallTerminals, HideTheCursorAndPlaceReportsInView) {
   EXPECT_TRUE(screenBecomes(tmux, shown)) << "the typed text is nowhere else";
   if (c.promptShown) {
     EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
-    EXPECT_EQ(lastCursorShape(run.output()), "\x1b[4 q");
+    EXPECT_EQ(lastCursorShape(run.output()), "\x1b[3 q");
   } else {
     EXPECT_EQ(cursorState(tmux).rfind("hidden ", 0), 0u) << cursorState(tmux);
   }
@@ -381,7 +381,7 @@ TEST_F(TerminalSizes, OutsideCursorComesBackInItsShapeWhenTheTerminalGrows) {
   tmux.resize(100, 30);
   ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, 100, 30)));
   EXPECT_TRUE(cursorBecomes(tmux, "visible 23,17"));
-  EXPECT_EQ(lastCursorShape(run.output()), "\x1b[2 q");
+  EXPECT_EQ(lastCursorShape(run.output()), "\x1b[1 q");
 
   // Shrunk below the cursor's row, tmux drops the top rows: the title back on row 1 is
   // the redraw, which hides the cursor first.

@@ -101,7 +101,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     const int row = c.atEditPrompt ? 23 : 22;
     const int column = c.atEditPrompt ? 16 : 1;
     const std::string position = std::to_string(row) + "," + std::to_string(column);
-    const std::string shape = c.atEditPrompt ? "\x1b[2 q" : "\x1b[0 q";
+    const std::string shape = c.atEditPrompt ? "\x1b[1 q" : "\x1b[0 q";
     if (c.atEditPrompt) {
       tmux.sendText("v");
       tmux.sendText("5");
@@ -109,6 +109,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
       ASSERT_TRUE(pollUntil([&] { return lastCursorShape(run.output()) == shape; }));
     }
     ASSERT_TRUE(cursorBecomes(tmux, (c.atEditPrompt ? "visible " : "hidden ") + position));
+    EXPECT_EQ(keypadModes(tmux), "11") << "keypad transmit while the program runs";
     const std::vector<std::string> shown = tmux.screen();
     const pid_t pid = run.pid();
     ASSERT_GT(pid, 0);
@@ -122,6 +123,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     EXPECT_TRUE(cursorBecomes(tmux, "visible " + position));
     EXPECT_TRUE(pollUntil([&] { return lastCursorShape(run.output()) == "\x1b[0 q"; }))
         << "the terminal's own cursor shape while stopped";
+    EXPECT_EQ(keypadModes(tmux), "00") << "keypad transmit given back while stopped";
     ASSERT_TRUE(writeToPane(tmux, kShellText));
     ASSERT_TRUE(tmux.waitForText(kShellText)) << tmux.dump();
     EXPECT_TRUE(inDefaultColours(tmux, row, column, kShellText));
@@ -135,6 +137,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     EXPECT_TRUE(cursorBecomes(tmux, (c.atEditPrompt ? "visible " : "hidden ") + position));
     EXPECT_TRUE(pollUntil([&] { return lastCursorShape(run.output()) == shape; }));
     EXPECT_NE(paneSettings(tmux), run.settingsBefore()) << "raw mode again";
+    EXPECT_EQ(keypadModes(tmux), "11") << "keypad transmit again";
 
     // Raw mode takes "v" without a line end; insert mode puts the 7 before the 5's end.
     if (!c.atEditPrompt) {

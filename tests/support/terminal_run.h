@@ -264,6 +264,12 @@ inline std::string lastCursorShape(const std::string& output) {
   return "";
 }
 
+// The pane's keypad transmit modes as tmux keeps them: cursor keys, then keypad ("11"
+// while the program runs, "00" once it gave them back).
+inline std::string keypadModes(const TmuxSession& tmux) {
+  return tmux.display("#{keypad_cursor_flag}#{keypad_flag}");
+}
+
 inline ::testing::AssertionResult cursorBecomes(const TmuxSession& tmux,
                                                 const std::string& expected) {
   if (pollUntil([&] { return cursorState(tmux) == expected; })) {

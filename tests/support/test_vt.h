@@ -41,6 +41,14 @@ struct Vt {
   bool movedOutside = false;      // a move beyond the terminal's size
   bool erasesInColour = true;     // erased cells take the current background (bce);
                                   // else the terminal's own default, as GNU screen does
+  // The terminal's modes (terminal_modes.h): keypad transmit (application cursor keys,
+  // CSI ? 1, and keypad, ESC = and ESC >), Alt as ESC (mode 1036, with its XTSAVE
+  // copy) and the cursor colour (OSC 12; empty: the terminal's own).
+  bool cursorKeysApplication = false;
+  bool keypadApplication = false;
+  bool metaSendsEscape = false;
+  bool savedMetaSendsEscape = false;
+  std::string cursorColour;
   std::string unknown;            // sequences and control bytes not expected
 
   Vt(int columns_, int rows_)
@@ -94,6 +102,11 @@ struct Vt {
   }
 
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 < bytes.size() && (bytes[i + 1] == '=' || bytes[i + 1] == '>')) {
+      keypadApplication = bytes[i + 1] == '=';
+      return i + 2;
+    }
+    if (i + 1 < bytes.size() && bytes[i + 1] == ']') return operatingSystemCommand(bytes, i);
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       unknown += "esc ";
       return i + 1;
@@ -129,6 +142,40 @@ struct Vt {
     return j + 1;
   }
 
+  // OSC up to ST (ESC \\): the cursor colour set (12) or given back (112).
+  std::size_t operatingSystemCommand(std::string_view bytes, std::size_t i) {
+    const std::size_t end = bytes.find("\x1b\\", i + 2);
+    if (end == std::string_view::npos) {
+      unknown += "unfinished ";
+      return bytes.size();
+    }
+    const std::string_view command = bytes.substr(i + 2, end - i - 2);
+    if (command.starts_with("12;")) {
+      cursorColour = std::string(command.substr(3));
+    } else if (command == "112") {
+      cursorColour.clear();
+    } else {
+      unknown += "osc:" + std::string(command) + " ";
+    }
+    return end + 2;
+  }
+
+  // Private modes beyond the cursor and autowrap: false when `mode` is none of them.
+  bool privateModeChange(char final, int mode) {
+    if (mode == 1 && (final == 'h' || final == 'l')) {
+      cursorKeysApplication = final == 'h';
+    } else if (mode == 1036 && (final == 'h' || final == 'l')) {
+      metaSendsEscape = final == 'h';
+    } else if (mode == 1036 && final == 's') {
+      savedMetaSendsEscape = metaSendsEscape;
+    } else if (mode == 1036 && final == 'r') {
+      metaSendsEscape = savedMetaSendsEscape;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   static int parameter(const std::vector<int>& parameters, std::size_t index, int fallback) {
     return index < parameters.size() && parameters[index] >= 0 ? parameters[index] : fallback;
   }
@@ -149,6 +196,8 @@ struct Vt {
       wrapPending = false;
     } else if (final == 'm' && !privateMode) {
       sgr(parameters.empty() ? std::vector<int>{0} : parameters);
+    } else if (privateMode && parameters.size() == 1 && privateModeChange(final, parameters[0])) {
+      // a mode of terminal_modes.h, recorded
     } else if ((final == 'h' || final == 'l') && privateMode && parameters.size() == 1) {
       const bool on = final == 'h';
       if (parameters[0] == 25) {

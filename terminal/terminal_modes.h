@@ -1,0 +1,33 @@
+// The modes the program sets on the console terminal while its screen is shown, as
+// bytes that set them and bytes that give them back, by terminal family. They are chosen
+// from TERM once, at open, with a table of their own rather than terminfo, which the
+// program does not read.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+// `enter` goes out before the first screen is drawn, and again after a continue; `leave`
+// at every end, stop and crash that follows an enter, before the terminal's default look
+// (kDefaultLook). Where the family takes them, they hold:
+// - keypad transmit (terminfo smkx and rmkx), in which the cursor keys and the keypad
+//   send their SS3 forms and every key has one sequence of its own;
+// - Alt as an ESC prefix (mode 1036) where Alt would otherwise set the eighth bit (xterm,
+//   mlterm), the user's own setting saved before (XTSAVE) and put back after (XTRESTORE;
+//   reset first, so that a terminal without XTRESTORE is left with its default);
+// - a light grey cursor (OSC 12, #d0d0d0), which shows on the light grey on black screen
+//   whatever the terminal's theme, given back as the terminal's own colour (OSC 112).
+//   Not white: xterm draws a cursor of its default background's colour (white) in the
+//   cell's own background, black here.
+// Each only where the family takes it and can give it back: the cursor colour in xterm,
+// VTE, kitty, alacritty and tmux; the Linux console takes none of them; st and GNU
+// screen only keypad transmit.
+struct TerminalModes {
+  std::string_view enter;
+  std::string_view leave;
+};
+
+TerminalModes terminalModes(std::string_view termName);
+
+}  // namespace console

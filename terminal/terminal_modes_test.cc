@@ -1,0 +1,210 @@
+#include "terminal/terminal_modes.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <utility>
+
+#include "terminal/terminal.h"
+#include "tests/support/test_pty.h"
+#include "tests/support/test_vt.h"
+
+namespace console {
+namespace {
+
+using testing::Pty;
+using testing::Vt;
+
+// What each family's entry sends (infocmp smkx/rmkx, and the modes beyond it).
+struct FamilyCase {
+  const char* termName;
+  bool keypadTransmit;   // ESC = / ESC > (every family that has smkx here)
+  bool cursorKeys;       // CSI ? 1 h / l
+  bool metaSendsEscape;  // CSI ? 1036 h, saved and restored
+  bool cursorColour;     // OSC 12 / OSC 112
+};
+
+const FamilyCase kFamilies[] = {
+    {"xterm", true, true, true, true},
+    {"xterm-256color", true, true, true, true},  // also VTE's and konsole's default
+    {"mlterm", true, true, true, false},
+    {"mlterm-256color", true, true, true, false},
+    {"rxvt-unicode", true, false, false, false},
+    {"rxvt-unicode-256color", true, false, false, false},
+    {"st-256color", true, true, false, false},
+    {"stterm-256color", true, true, false, false},
+    {"vte-256color", true, true, false, true},
+    {"alacritty", true, true, false, true},
+    {"konsole-256color", true, true, false, true},
+    {"tmux-256color", true, true, false, true},
+    {"xterm-kitty", false, true, false, true},
+    {"screen", true, true, false, false},
+    {"screen.xterm-256color", true, true, false, false},
+    {"linux", false, false, false, false},
+    {"", true, true, false, true},  // TERM unset: the xterm form
+};
+
+Vt vtWithMeta(bool metaSendsEscape) {
+  Vt vt(80, 25);
+  vt.metaSendsEscape = metaSendsEscape;
+  return vt;
+}
+
+TEST(TerminalModes, EachFamilyGetsItsModesAndEveryEndLeavesTheUsersOwnSettings) {
+  for (const FamilyCase& c : kFamilies) {
+    for (const bool usersMeta : {false, true}) {
+      SCOPED_TRACE(std::string("TERM=") + c.termName + (usersMeta ? ", user's meta on" : ""));
+      const TerminalModes modes = terminalModes(c.termName);
+      Vt vt = vtWithMeta(usersMeta);
+      vt.feed(modes.enter);
+      EXPECT_EQ(vt.keypadApplication, c.keypadTransmit);
+      EXPECT_EQ(vt.cursorKeysApplication, c.cursorKeys);
+      EXPECT_EQ(vt.metaSendsEscape, c.metaSendsEscape || usersMeta);
+      EXPECT_EQ(vt.cursorColour, c.cursorColour ? "#d0d0d0" : "");
+      vt.feed(modes.leave);
+      EXPECT_FALSE(vt.keypadApplication);
+      EXPECT_FALSE(vt.cursorKeysApplication);
+      EXPECT_EQ(vt.metaSendsEscape, usersMeta);
+      EXPECT_EQ(vt.cursorColour, "");
+      EXPECT_EQ(vt.bells, 0) << "no BEL: the tests count beeps by it";
+      EXPECT_EQ(vt.unknown, "");
+    }
+  }
+}
+
+// The exact bytes of the xterm family, as its terminfo entry has smkx and rmkx.
+TEST(TerminalModes, XtermBytes) {
+  const TerminalModes xterm = terminalModes("xterm-256color");
+  EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\");
+  EXPECT_EQ(xterm.leave, "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\");
+  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b=");
+  EXPECT_EQ(terminalModes("linux").leave, "");
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
+}
+
+// After an end: `vt`, fed everything the terminal was sent, shows every mode given back
+// and the cursor shown, and the settings are those of before.
+void expectGivenBack(const Vt& vt, int slave, const termios& original) {
+  EXPECT_FALSE(vt.keypadApplication);
+  EXPECT_FALSE(vt.cursorKeysApplication);
+  EXPECT_FALSE(vt.metaSendsEscape);
+  EXPECT_EQ(vt.cursorColour, "");
+  EXPECT_TRUE(vt.cursorVisible);
+  termios after{};
+  ::tcgetattr(slave, &after);
+  EXPECT_TRUE(sameSettings(after, original));
+}
+
+// A console terminal on a pseudo-terminal under an xterm name, its screen touched.
+struct ModesTest : ::testing::Test {
+  Pty pty{80, 25};
+  termios original{};
+  Terminal terminal;
+  ScreenState screen;
+
+  void SetUp() override {
+    ::tcgetattr(pty.slave, &original);
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    terminal.hold.modes = terminalModes("xterm");
+    screen = makeScreenState(width, height);
+    screen.touched = true;
+  }
+  void TearDown() override { closeTerminal(terminal, screen, EndCursor::afterReport); }
+
+  std::string sent(std::uint64_t before) { return pty.readBytes(terminal.bytesSent - before); }
+};
+
+TEST_F(ModesTest, TheFirstScreenSetsThemOnceAndTheEndGivesThemBackOnce) {
+  closeTerminal(terminal, makeScreenState(80, 25), EndCursor::atScreenCursor);  // untouched
+  EXPECT_EQ(pty.readOutput(), "") << "nothing to give back before a screen was drawn";
+
+  Terminal drawn;
+  int width = 0;
+  int height = 0;
+  openTerminalOn(drawn, pty.slave, width, height);
+  drawn.hold.modes = terminalModes("xterm");
+  Vt vt(80, 25);
+  syncTerminal(drawn, screen);
+  invalidateTerminal(drawn);  // a resize redraws whole, the modes stay in force
+  syncTerminal(drawn, screen);
+  const std::string shown = pty.readBytes(drawn.bytesSent);
+  EXPECT_TRUE(shown.starts_with(drawn.hold.modes.enter)) << shown;
+  EXPECT_EQ(shown.find("\x1b[?1036s", drawn.hold.modes.enter.size()), std::string::npos)
+      << "saved once: " << shown;
+  vt.feed(shown);
+  EXPECT_TRUE(vt.keypadApplication);
+  EXPECT_TRUE(vt.metaSendsEscape);
+
+  const auto before = drawn.bytesSent;
+  closeTerminal(drawn, screen, EndCursor::afterReport);
+  closeTerminal(drawn, screen, EndCursor::afterReport);
+  vt.feed(pty.readBytes(drawn.bytesSent - before));
+  expectGivenBack(vt, pty.slave, original);
+  EXPECT_EQ(vt.cursorShape, 0);
+  EXPECT_EQ(vt.unknown, "");
+  EXPECT_EQ(pty.readOutput(), "") << "the second end sent nothing more";
+}
+
+// Plain RAII: a Terminal that is destroyed without closeTerminal, or assigned over,
+// gives its device back; one that was moved from gives back nothing.
+TEST_F(ModesTest, OwnershipMovesAndAForgottenEndStillGivesEverythingBack) {
+  syncTerminal(terminal, screen);
+  Vt vt = vtWithMeta(false);
+  vt.feed(pty.readOutput());
+  ASSERT_TRUE(vt.keypadApplication);
+  {
+    Terminal moved = std::move(terminal);
+    EXPECT_EQ(moved.hold.fd, pty.slave) << "the new holder has the device";
+    terminal = Terminal{};  // the moved-from one, assigned over: it held nothing
+    EXPECT_EQ(pty.readOutput(), "");
+    termios now{};
+    ::tcgetattr(pty.slave, &now);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u) << "still in raw mode: the new holder has it";
+  }  // the holder ends without closeTerminal
+  vt.feed(pty.readOutput());
+  expectGivenBack(vt, pty.slave, original);
+}
+
+TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
+  Pty pty(80, 25);
+  termios original{};
+  ::tcgetattr(pty.slave, &original);
+  const pid_t child = fork();
+  if (child == 0) {
+    ::setenv("TERM", "xterm", 1);
+    Terminal terminal;
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    ScreenState screen = makeScreenState(width, height);
+    screen.touched = true;
+    syncTerminal(terminal, screen);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    ::raise(SIGSEGV);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string output = pty.readOutput();
+  ASSERT_TRUE(output.starts_with(terminalModes("xterm").enter)) << "the first screen set them";
+  Vt vt(80, 25);
+  vt.feed(output);
+  expectGivenBack(vt, pty.slave, original);
+}
+
+}  // namespace
+}  // namespace console

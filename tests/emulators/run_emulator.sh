@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# One terminal emulator on the running X server ($DISPLAY): opens it at 80 x 25 on
+# session.sh, which runs the program on a fresh copy of the sample frame file; types the
+# key table of cases.txt with xdotool and checks each result in the file's bytes; ends
+# the program through "Hit any key to return to system" with Shift-Left; then checks
+# that the terminal's settings, the keys it sends and its cursor colour are as before.
+#   run_emulator.sh NAME PROGRAM WORK_DIR
+# Prints one line per check ("ok ..." or "FAIL ..."); exits 1 when any check failed.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/waits.sh"
+
+name=$1
+program=$2
+dir=$3/$name
+frameFile=$dir/sample.frm
+readonly kVolumeOffset=45  # frame 1's Volume, 0-based
+readonly kProbeKeys="Up KP_Enter alt+1 Insert Home z"
+failures=0
+
+report() {  # ok|FAIL, what
+  printf '%-6s %-8s %s\n' "$1" "$name" "$2"
+  [[ $1 == ok ]] || failures=$((failures + 1))
+}
+
+command=$(awk -F'|' -v n="$name" '$1 == n {print $2}' "$here/emulators.txt")
+[[ -n $command ]] || { report FAIL "no such emulator in emulators.txt"; exit 1; }
+rm -rf "$dir" && mkdir -p "$dir/home"
+cp "$here/../../examples/sample.frm" "$frameFile"
+
+emulatorPid=
+cleanUp() {
+  stopWatch
+  [[ -n $emulatorPid ]] && kill "$emulatorPid" 2>/dev/null && wait "$emulatorPid" 2>/dev/null
+}
+trap cleanUp EXIT
+
+# Default settings: a home of its own, so that no user's resources or files count.
+# shellcheck disable=SC2086 # the command is words
+HOME=$dir/home LC_ALL=C.UTF-8 $command "$here/session.sh" "$dir" "$program" "$frameFile" \
+  >"$dir/emulator.log" 2>&1 &
+emulatorPid=$!
+
+fail() {
+  report FAIL "$1"
+  exit 1
+}
+
+window=$(timeout "$WAIT_LIMIT" xdotool search --sync --pid "$emulatorPid" 2>/dev/null | tail -1)
+[[ -n $window ]] || fail "no window"
+xdotool windowfocus --sync "$window" 2>/dev/null
+
+# The keys as the terminal sends them before the program: one probe of session.sh.
+pressProbeKeys() {
+  waitForFile "$dir/probing.$1" || fail "the shell did not reach the probe $1 the program"
+  # shellcheck disable=SC2086
+  xdotool key --delay 20 $kProbeKeys
+  waitForFile "$dir/keys.$1" || fail "the probe keys $1 the program did not arrive"
+}
+pressProbeKeys before
+
+waitForFile "$dir/program.pid" || fail "the program did not start"
+programPid=$(cat "$dir/program.pid")
+waitForKeyWait "$programPid" || fail "the program never waited for a key"
+
+volume() { od -An -tu1 -j "$kVolumeOffset" -N1 "$frameFile" | tr -d ' '; }
+
+# The frame prompt: frame 1, then the cases at "Enter Volume?" from the command keys.
+xdotool key --delay 20 1 Return
+waitForKeyWait "$programPid" || fail "frame 1 was not shown"
+while IFS='|' read -r case keys expected exceptions; do
+  [[ -z $case || $case == \#* ]] && continue
+  note=
+  for exception in ${exceptions//,/ }; do
+    [[ ${exception%%=*} == "$name" ]] && expected=${exception#*=} note=" (its own key table)"
+  done
+  startWatch "$frameFile" "$dir/writes" || fail "no watch on the frame file"
+  # shellcheck disable=SC2086
+  xdotool key --delay 20 v $keys
+  if waitForWrite "$dir/writes"; then
+    waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
+    got=$(volume)
+    if [[ $got == "$expected" ]]; then
+      report ok "$case${note:+: stored $expected$note}"
+    else
+      report FAIL "$case: stored $got, not $expected$note"
+    fi
+  else
+    report FAIL "$case: nothing was stored"
+    xdotool key Escape Return  # back to the command keys, whatever was typed
+    waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
+  fi
+  stopWatch
+done <"$here/cases.txt"
+
+# A report, then "Hit any key to return to system", answered by Shift-Left.
+xdotool key --delay 20 n
+waitForKeyWait "$programPid" || fail "no frame prompt"
+written=$(bytesWritten "$programPid")
+xdotool key --delay 20 minus 1 Return
+waitForKeyWaitAfterPause "$programPid" "$written" 31 || fail "no wait after the report"
+xdotool key shift+Left
+if waitForFile "$dir/status"; then
+  report ok "Hit any key ends on Shift-Left (status $(cat "$dir/status"))"
+else
+  report FAIL "Hit any key ignored Shift-Left"
+  xdotool key Return
+  waitForFile "$dir/status" || fail "the program did not end"
+fi
+
+# After the end: the settings, the keys the terminal sends (keypad transmit, meta) and
+# the cursor colour it reports are those of before.
+pressProbeKeys after
+waitForFile "$dir/done" || fail "the shell did not finish"
+compare() {  # what, file stem
+  if cmp -s "$dir/$2.before" "$dir/$2.after"; then
+    report ok "$1 as before"
+  else
+    report FAIL "$1 changed: $(cat "$dir/$2.before") -> $(cat "$dir/$2.after")"
+  fi
+}
+compare "terminal settings (stty -g)" stty
+compare "keys sent ($kProbeKeys)" keys
+compare "cursor colour reported" colour
+exit $((failures > 0))

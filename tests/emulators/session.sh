@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs inside the terminal emulator: the terminal's settings and the keys it sends are
+# recorded before and after the program, so that the driver can compare them.
+#   session.sh DIR PROGRAM FRAME_FILE
+# DIR receives: stty.before, stty.after (stty -g), keys.before, keys.after (the probe
+# keys as hex), colour.before, colour.after (the answer to a cursor colour query, if
+# the terminal gives one), program.pid, status (the program's exit status), and the
+# markers probing.before, probing.after and done.
+set -u
+dir=$1
+program=$2
+frameFile=$3
+readonly kProbeEnd=z  # the last of the keys that the driver presses at a probe
+
+# The terminal's answer to a cursor colour query (OSC 12 ; ?), followed by a primary
+# device attributes request, which every terminal answers: its reply (ESC [ ? ... c)
+# ends the read, so a terminal that does not report the colour costs no wait.
+queryCursorColour() {
+  local answer="" byte=""
+  printf '\033]12;?\033\\\033[c' >/dev/tty
+  while IFS= read -r -s -n 1 -d '' byte; do
+    answer+=$byte
+    [[ $answer =~ $'\033'\[\?[0-9\;]*c$ ]] && break
+  done
+  answer=${answer%$'\033'[?*}
+  printf '%s' "$answer" | od -An -tx1 | tr -d ' \n'
+}
+
+# Records the colour answer, then the keys the driver presses up to a "z", as hex.
+probe() {
+  local when=$1 keys="" IFS=
+  stty raw -echo
+  queryCursorColour >"$dir/colour.$when"
+  : >"$dir/probing.$when"
+  read -r -s -d "$kProbeEnd" keys
+  printf '%s' "$keys" | od -An -tx1 | tr -d ' \n' >"$dir/keys.$when.part"
+  mv "$dir/keys.$when.part" "$dir/keys.$when"
+}
+
+stty -g >"$dir/stty.before"
+probe before
+stty "$(cat "$dir/stty.before")"
+# The program in the foreground, under the pid that the driver reads.
+(
+  echo "$BASHPID" >"$dir/program.pid.part"
+  mv "$dir/program.pid.part" "$dir/program.pid"
+  # By a relative name: the directory part is the host's, not checked by the name rules.
+  cd "$(dirname "$frameFile")" && exec "$program" "$(basename "$frameFile")"
+)
+echo $? >"$dir/status.part"
+mv "$dir/status.part" "$dir/status"
+stty -g >"$dir/stty.after"
+probe after
+stty "$(cat "$dir/stty.before")"
+: >"$dir/done"
