@@ -21,18 +21,23 @@ bool namesFamily(std::string_view name, std::string_view family) {
 }
 
 // Keypad transmit as each family's terminfo entry has it (smkx, rmkx); the xterm form
-// also for tmux, VTE, konsole, alacritty and any terminal not known here. The cursor
-// colour only where OSC 112 gives it back: st and rxvt-unicode take OSC 12 but not 112,
-// mlterm draws its underline cursor in its default foreground whatever OSC 12 says.
+// also for tmux, VTE, konsole, alacritty and any terminal not known here. st, mlterm and
+// rxvt-unicode get no keypad application mode (ESC =): there the keypad's arrows, Home,
+// Insert and Delete send the keypad's digit codes (SS3 x, SS3 w, SS3 p, SS3 n) while
+// NumLock is off, which read as digits, whereas outside it they send the editing keys'
+// own sequences and Enter sends CR; st keeps the cursor-key mode of its entry. The
+// cursor colour only where OSC 112 gives it back: st and rxvt-unicode take OSC 12 but
+// not 112, mlterm draws its underline cursor in its default foreground whatever OSC 12
+// says.
 constexpr TerminalModes kXtermMeta = {
     "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\",
     "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\"};
 constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
-constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
-                                   "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r"};
+constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b[?1036s\x1b[?1036h", "\x1b[?1l\x1b[?1036l\x1b[?1036r"};
 constexpr TerminalModes kKitty = {"\x1b[?1h\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b]112\x1b\\"};
-constexpr TerminalModes kKeypadOnly = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};  // st, GNU screen
-constexpr TerminalModes kRxvt = {"\x1b=", "\x1b>"};
+constexpr TerminalModes kGnuScreen = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+constexpr TerminalModes kCursorKeysOnly = {"\x1b[?1h", "\x1b[?1l"};  // st
+constexpr TerminalModes kRxvt = {"", ""};
 constexpr TerminalModes kLinux = {"", ""};
 
 }  // namespace
@@ -45,9 +50,8 @@ bool erasesInColour(std::string_view termName) {
 // under an xterm name send the prefix already and ignore mode 1036.
 TerminalModes terminalModes(std::string_view termName) {
   if (namesFamily(termName, "linux")) return kLinux;
-  if (namesGnuScreen(termName) || namesFamily(termName, "st") || namesFamily(termName, "stterm")) {
-    return kKeypadOnly;
-  }
+  if (namesGnuScreen(termName)) return kGnuScreen;
+  if (namesFamily(termName, "st") || namesFamily(termName, "stterm")) return kCursorKeysOnly;
   if (namesFamily(termName, "rxvt")) return kRxvt;
   if (namesFamily(termName, "kitty") || termName == "xterm-kitty") return kKitty;
   if (namesFamily(termName, "mlterm")) return kMlterm;

@@ -33,12 +33,13 @@ struct FamilyCase {
 const FamilyCase kFamilies[] = {
     {"xterm", true, true, true, true},
     {"xterm-256color", true, true, true, true},  // also VTE's and konsole's default
-    {"mlterm", true, true, true, false},
-    {"mlterm-256color", true, true, true, false},
-    {"rxvt-unicode", true, false, false, false},
-    {"rxvt-unicode-256color", true, false, false, false},
-    {"st-256color", true, true, false, false},
-    {"stterm-256color", true, true, false, false},
+    // Without ESC =: there the keypad's editing keys send digit codes while NumLock is off.
+    {"mlterm", false, true, true, false},
+    {"mlterm-256color", false, true, true, false},
+    {"rxvt-unicode", false, false, false, false},
+    {"rxvt-unicode-256color", false, false, false, false},
+    {"st-256color", false, true, false, false},
+    {"stterm-256color", false, true, false, false},
     {"vte-256color", true, true, false, true},
     {"alacritty", true, true, false, true},
     {"konsole-256color", true, true, false, true},
@@ -83,7 +84,7 @@ TEST(TerminalModes, XtermBytes) {
   const TerminalModes xterm = terminalModes("xterm-256color");
   EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\");
   EXPECT_EQ(xterm.leave, "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\");
-  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b=");
+  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "");
   EXPECT_EQ(terminalModes("linux").leave, "");
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "ends/program_end.h"
 #include "terminal/raw_mode.h"
