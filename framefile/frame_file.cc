@@ -81,15 +81,6 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
 
 FrameFile::~FrameFile() { closeFrameFile(*this); }
 
-int openFrameFile(FrameFile& file, std::string_view name, std::source_location where) {
-  return openFrameFile(file, name, std::nullopt, where);
-}
-
-int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
-                  std::source_location where) {
-  return openFrameFile(file, typedAsBytes(name), consoleDevice, where);
-}
-
 int openFrameFile(FrameFile& file, const TypedName& name,
                   std::optional<unsigned long> consoleDevice, std::source_location where) {
   closeFrameFile(file);

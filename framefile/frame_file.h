@@ -40,20 +40,13 @@ struct FrameFile {
 // kOutOfMemory (no room to look the name up or open it) or a device error. A file that
 // `file` already holds is closed first. A relative name starts in the host's current
 // directory and is opened relative to it, so that it opens however deep that is.
-// `name` is one code per byte, each spelled as itself on the host.
-int openFrameFile(FrameFile& file, std::string_view name,
-                  std::source_location where = std::source_location::current());
-
-// The same, for a program whose console is the terminal with the device number
-// `consoleDevice` (none: no console terminal). That terminal is refused as the frame
-// file with kDeviceUnavailable, like a device name, before its settings are touched:
-// typed values would be written into the screen, and raw mode would be taken from the
-// keyboard. /dev/tty is refused as the terminal it stands for.
-int openFrameFile(FrameFile& file, std::string_view name, std::optional<unsigned long> consoleDevice,
-                  std::source_location where = std::source_location::current());
-
-// The same for a name whose codes (checked and counted by the name rules) and host
-// spelling (looked up and created) differ: a name typed in UTF-8.
+// `name` holds the codes that the name rules check and count, and the spelling that is
+// looked up and created on the host (a name typed in UTF-8 differs in the two). The
+// program's console is the terminal with the device number `consoleDevice` (none: no
+// console terminal); that terminal is refused as the frame file with kDeviceUnavailable,
+// like a device name, before its settings are touched: typed values would be written
+// into the screen, and raw mode would be taken from the keyboard. /dev/tty is refused as
+// the terminal it stands for.
 int openFrameFile(FrameFile& file, const TypedName& name,
                   std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());

@@ -16,6 +16,7 @@ namespace framefile {
 namespace {
 
 using testing::directoryEntries;
+using testing::openNamed;
 using testing::readFile;
 using testing::runTimeErrorOf;
 using testing::runUnprivileged;
@@ -48,7 +49,7 @@ void writeBytes(FrameFile& file, std::int32_t position, const Bytes& bytes) {
 TEST(OpenFrameFile, CreatesAMissingFileEmptyAndEverythingReadsZero) {
   TempDir dir;
   FrameFile file;
-  EXPECT_EQ(openFrameFile(file, dir / "data.frm"), 1);
+  EXPECT_EQ(openNamed(file, dir / "data.frm"), 1);
   EXPECT_EQ(file.number, 1);
   EXPECT_EQ(file.access, Access::readWrite);
   EXPECT_FALSE(file.characterDevice);
@@ -69,7 +70,7 @@ TEST(OpenFrameFile, CreatesTheShortFormInTheTypedCase) {
                         Case{"Cues.Frame", "Cues.Fra"}}) {
     TempDir dir;
     FrameFile file;
-    openFrameFile(file, dir / c.typed);
+    openNamed(file, dir / c.typed);
     closeFrameFile(file);
     EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{c.created}) << c.typed;
   }
@@ -86,7 +87,7 @@ TEST(OpenFrameFile, FindsAnExistingFileIgnoringCaseOrByItsShortForm) {
     const Bytes content = someBytes(300, 1);
     writeFile(dir / c.host, content);
     FrameFile file;
-    openFrameFile(file, dir / c.typed);
+    openNamed(file, dir / c.typed);
     EXPECT_EQ(readBytes(file, 1, 2), (Bytes{content[0], content[1]})) << c.typed;
     closeFrameFile(file);
     EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{c.host}) << c.typed;
@@ -99,7 +100,7 @@ TEST(OpenFrameFile, KeepsTheContentAndLengthOfAnExistingFile) {
   const Bytes content = someBytes(1000, 2);
   writeFile(dir / "frames.frm", content);
   FrameFile file;
-  openFrameFile(file, dir / "frames.frm");
+  openNamed(file, dir / "frames.frm");
   EXPECT_EQ(file.access, Access::readWrite);
   closeFrameFile(file);
   EXPECT_EQ(readFile(dir / "frames.frm"), content);
@@ -111,7 +112,7 @@ TEST(OpenFrameFile, ARelativeNameStartsInTheCurrentDirectory) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir / "sub");
   FrameFile file;
-  openFrameFile(file, "..\\Data.frm");
+  openNamed(file, "..\\Data.frm");
   closeFrameFile(file);
   std::filesystem::current_path(before);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"Data.frm", "sub"}));
@@ -130,7 +131,7 @@ TEST(OpenFrameFile, BadNamesFailBeforeAnythingIsCreated) {
                         Case{"/../data.frm", 64}, Case{dir.path() + "/../../../data.frm", 64},
                         Case{dir / "nodir/data.frm", 76}, Case{dir / "plain/data.frm", 76}}) {
     FrameFile file;
-    EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, c.typed); }), c.errorNumber) << c.typed;
+    EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, c.typed); }), c.errorNumber) << c.typed;
     EXPECT_EQ(file.number, 0);
     EXPECT_EQ(file.fd, -1);
   }
@@ -142,7 +143,7 @@ TEST(OpenFrameFile, ADirectoryNamedAsTheFileIsRefused) {
   std::filesystem::create_directory(dir / "sub");
   for (const std::string& typed : {dir / "sub", dir / "SUB", dir.path() + "/sub/.", dir.path()}) {
     FrameFile file;
-    EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, typed); }), 75) << typed;
+    EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, typed); }), 75) << typed;
     EXPECT_EQ(file.fd, -1);
   }
 }
@@ -151,7 +152,7 @@ TEST(OpenFrameFile, ReportsTheCallersLocation) {
   FrameFile file;
   const std::source_location here = std::source_location::current();
   try {
-    openFrameFile(file, "", here);
+    openNamed(file, "", std::nullopt, here);
     ADD_FAILURE() << "no error raised";
   } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.errorNumber, 52);
@@ -164,7 +165,7 @@ TEST(OpenFrameFile, ADirectoryWithoutRoomForTheFileIsTooManyFiles) {
   TmpfsMount full("size=4k,nr_inodes=1");
   if (!full.mounted) GTEST_SKIP() << full.reason;
   FrameFile file;
-  EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, full.dir / "data.frm"); }), 67);
+  EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, full.dir / "data.frm"); }), 67);
   EXPECT_TRUE(directoryEntries(full.dir.path()).empty());
 }
 
@@ -173,7 +174,7 @@ TEST(OpenFrameFile, CreatingOnAReadOnlyFileSystemIsPermissionDenied) {
   if (!readOnly.mounted) GTEST_SKIP() << readOnly.reason;
   ASSERT_TRUE(readOnly.remountReadOnly());
   FrameFile file;
-  EXPECT_EQ(runTimeErrorOf([&] { openFrameFile(file, readOnly.dir / "data.frm"); }), 70);
+  EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, readOnly.dir / "data.frm"); }), 70);
 }
 
 TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
@@ -195,7 +196,7 @@ TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   }
   FrameFile file;
-  openFrameFile(file, path);
+  openNamed(file, path);
   EXPECT_EQ(file.access, Access::readOnly);
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{content[8], content[9]}));
   EXPECT_EQ(readBytes(file, 41, 2), (Bytes{content[40], content[41]}));
@@ -226,22 +227,22 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   const int failedStep = runUnprivileged([&]() -> int {
     unsigned char byte = 'Z';
     FrameFile writeOnly;
-    openFrameFile(writeOnly, dir / "wo.frm");
+    openNamed(writeOnly, dir / "wo.frm");
     if (writeOnly.access != Access::writeOnly) return 1;
     if (runTimeErrorOf([&] { readAt(writeOnly, 1, 1, &byte, 1); }) != 75) return 2;
     writeAt(writeOnly, 1, 1, &byte, 1);
     FrameFile readOnly;
-    openFrameFile(readOnly, dir / "RO.FRM");
+    openNamed(readOnly, dir / "RO.FRM");
     if (readOnly.access != Access::readOnly) return 3;
     if (runTimeErrorOf([&] { writeAt(readOnly, 1, 1, &byte, 1); }) != 75) return 4;
     FrameFile refused;
-    if (runTimeErrorOf([&] { openFrameFile(refused, dir / "none.frm"); }) != 75) return 5;
-    if (runTimeErrorOf([&] { openFrameFile(refused, dir / "locked/new.frm"); }) != 75) return 6;
+    if (runTimeErrorOf([&] { openNamed(refused, dir / "none.frm"); }) != 75) return 5;
+    if (runTimeErrorOf([&] { openNamed(refused, dir / "locked/new.frm"); }) != 75) return 6;
     // A directory that cannot be listed finds only the exact spelling.
     FrameFile unlisted;
-    openFrameFile(unlisted, dir / "unlisted/Data.frm");
+    openNamed(unlisted, dir / "unlisted/Data.frm");
     if (unlisted.access != Access::readWrite) return 7;
-    if (runTimeErrorOf([&] { openFrameFile(refused, dir / "unlisted/DATA.FRM"); }) != 75) return 8;
+    if (runTimeErrorOf([&] { openNamed(refused, dir / "unlisted/DATA.FRM"); }) != 75) return 8;
     return 0;
   });
   if (failedStep < 0) GTEST_SKIP() << "could not run without root's privileges";
@@ -257,7 +258,7 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
 
 TEST(OpenFrameFile, NullDeviceIsACharacterDevice) {
   FrameFile file;
-  EXPECT_EQ(openFrameFile(file, "/dev/null"), 1);
+  EXPECT_EQ(openNamed(file, "/dev/null"), 1);
   EXPECT_TRUE(file.characterDevice);
   EXPECT_EQ(readBytes(file, 9, 2), (Bytes{0, 0}));
   writeBytes(file, 41, {1, 2});
@@ -267,7 +268,7 @@ TEST(OpenFrameFile, NullDeviceIsACharacterDevice) {
 TEST(OpenFrameFile, AWriteThatACharacterDeviceRefusesIsADeviceError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FrameFile file;
-  openFrameFile(file, "/dev/full");
+  openNamed(file, "/dev/full");
   EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 41, {1, 2}); }), 57);
 }
 
@@ -284,7 +285,7 @@ TEST(OpenFrameFile, ATerminalIsSwitchedToRawModeUntilClosed) {
   ASSERT_TRUE(before.c_lflag & ICANON);
 
   FrameFile file;
-  openFrameFile(file, slave);
+  openNamed(file, slave);
   EXPECT_TRUE(file.characterDevice);
   termios during;
   ASSERT_EQ(tcgetattr(probe, &during), 0);
@@ -314,7 +315,7 @@ class OpenedFrameFile : public ::testing::Test {
   void openWith(const Bytes& content) {
     original = content;
     writeFile(path(), content);
-    openFrameFile(file, path());
+    openNamed(file, path());
   }
   std::string path() const { return dir / "frames.frm"; }
 
@@ -440,7 +441,7 @@ TEST(ShortWrite, ClosesTheFileAndIsDiskFullKeepingTheBytesTaken) {
   const std::string path = tiny.dir / "frames.frm";
   writeFile(path, Bytes(4095, 0x11));  // fills the one page but for its last byte
   FrameFile file;
-  openFrameFile(file, path);
+  openNamed(file, path);
   EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 4096, {0x34, 0x12}); }), 61);
   EXPECT_EQ(file.fd, -1);
   EXPECT_EQ(file.number, 0);
@@ -449,7 +450,7 @@ TEST(ShortWrite, ClosesTheFileAndIsDiskFullKeepingTheBytesTaken) {
   EXPECT_EQ(after.back(), 0x34);
 
   // A write of which nothing is taken is disk full too.
-  openFrameFile(file, path);
+  openNamed(file, path);
   EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 9000, {1}); }), 61);
   EXPECT_EQ(file.fd, -1);
   EXPECT_EQ(readFile(path).size(), 4096u);

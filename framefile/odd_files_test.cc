@@ -21,6 +21,7 @@
 namespace framefile {
 namespace {
 
+using testing::openNamed;
 using testing::runTimeErrorOf;
 using testing::TempDir;
 
@@ -65,7 +66,7 @@ bool makeSocket(const std::string& path) {
 // left closed afterwards; 0 when it opened.
 int openingError(const std::string& typed, std::optional<unsigned long> consoleDevice) {
   FrameFile file;
-  const int error = runTimeErrorOf([&] { openFrameFile(file, typed, consoleDevice); });
+  const int error = runTimeErrorOf([&] { openNamed(file, typed, consoleDevice); });
   EXPECT_EQ(file.fd >= 0, error == 0) << typed;
   return error;
 }

@@ -98,20 +98,6 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Polls `fd` (if any) until it is readable or the time is up, acting on the signals
-// that arrive meanwhile.
-bool waitFor(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-  for (;;) {
-    const int timeout = timeoutMs < 0 ? -1 : millisecondsLeft(deadline);
-    if (fd < 0 && timeout < 0) return false;  // nothing to wait for
-    const int ready = signals::pollOrSignal(fd, POLLIN, timeout, signals::Wake::any);
-    if (ready >= 0) return ready > 0 && fd >= 0;  // a poll error: the reader meets it itself
-    actOnPendingSignals(terminal, screen);
-  }
-}
-
 bool isOpenForReadingAndWriting(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
@@ -304,12 +290,22 @@ void actOnPendingSignals(Terminal& terminal, const ScreenState& screen) {
   if (redraw) syncTerminal(terminal, screen);
 }
 
+// Polls `fd` (if any) until it is readable or the time is up, acting on the signals
+// that arrive meanwhile.
 bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
-  return waitFor(terminal, screen, fd, timeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    const int timeout = timeoutMs < 0 ? -1 : millisecondsLeft(deadline);
+    if (fd < 0 && timeout < 0) return false;  // nothing to wait for
+    const int ready = signals::pollOrSignal(fd, POLLIN, timeout, signals::Wake::any);
+    if (ready >= 0) return ready > 0 && fd >= 0;  // a poll error: the reader meets it itself
+    actOnPendingSignals(terminal, screen);
+  }
 }
 
 void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs) {
-  waitFor(terminal, screen, -1, std::max(timeoutMs, 0));
+  waitReadable(terminal, screen, -1, std::max(timeoutMs, 0));
 }
 
 // Each write waits for room first, acting on stops meanwhile; once an ending signal has

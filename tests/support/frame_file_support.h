@@ -15,13 +15,26 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <source_location>
+#include <optional>
 #include <vector>
 
 #include "ends/program_end.h"
+#include "framefile/file_name.h"
+#include "framefile/frame_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace framefile::testing {
+
+// Opens `name` as typed, one code per byte (the program's own names come from the
+// command line as TypedName), for a console on `consoleDevice`.
+inline int openNamed(FrameFile& file, std::string_view name,
+                     std::optional<unsigned long> consoleDevice = std::nullopt,
+                     std::source_location where = std::source_location::current()) {
+  return openFrameFile(file, typedAsBytes(name), consoleDevice, where);
+}
 
 // The run-time error that `action` raised, 0 when it raised none.
 template <class Action>
