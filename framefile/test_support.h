@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ends/program_end.h"
+#include "tests/support/skip.h"
 #include "tests/temp_dir.h"
 
 namespace framefile::testing {
@@ -34,6 +35,7 @@ int runTimeErrorOf(Action&& action) {
   return 0;
 }
 
+using testing_support::SkipCause;
 using testing_support::TempDir;
 
 // A tmpfs mounted on a fresh directory; `reason` says why it could not be mounted.

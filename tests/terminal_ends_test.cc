@@ -23,7 +23,7 @@ const std::string kHitAnyKey = "Hit any key to return to system";
 class TerminalEnds : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 

@@ -114,7 +114,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
 class TerminalSequences : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 

@@ -21,6 +21,7 @@
 #include "tests/expected_screens.h"
 #include "tests/frame_bytes.h"
 #include "tests/styled_screen.h"
+#include "tests/support/skip.h"
 #include "tests/temp_dir.h"
 #include "tests/tmux_session.h"
 
@@ -29,7 +30,7 @@ namespace testing_support {
 inline const std::string kEndMarker = "[end]";
 
 inline const char* const kNoTmux =
-    "tmux is not installed: the real-terminal tests need it (make deps installs it)";
+    "tmux is not installed: the real-terminal tests need it (make test installs it)";
 
 struct TerminalRunOptions {
   int columns = 80;
@@ -143,11 +144,14 @@ class TerminalRun {
   }
 
  private:
-  // GNU screen keeps its sockets in a folder of its own, which must be private.
+  // GNU screen keeps its sockets in a folder of its own, which must be private. By
+  // default it detaches when its terminal hangs up and runs on; with autodetach off it
+  // ends, and its window with it, when the tmux server goes.
   std::string paneCommand() const {
     const std::string shell = "/bin/sh -c " + shellQuote(script());
     if (!options_.insideGnuScreen) return "exec " + shell;
-    return "mkdir -m 700 screens && SCREENDIR=\"$PWD/screens\" exec screen -q -c /dev/null -T screen " +
+    return "mkdir -m 700 screens && echo 'autodetach off' > screenrc && "
+           "SCREENDIR=\"$PWD/screens\" exec screen -q -c screenrc -T screen " +
            shell;
   }
 
@@ -177,7 +181,8 @@ class TerminalRun {
     if (options_.survivesHangup) return s;  // no terminal left to record or to show
     s += "stty -g > after.new; mv after.new after; ";
     s += "printf '%s' " + shellQuote(kEndMarker) + "; ";
-    s += "sleep 30";
+    // The pane stays until the test ends its tmux server, whose hangup ends the wait.
+    s += "exec sleep infinity";
     return s;
   }
 
