@@ -151,11 +151,12 @@ uninstall:
 
 # The Debian package cuepatch_<version>_<arch>.deb, in $(PACKAGE_DIR). Its files carry
 # the time of the commit (SOURCE_DATE_EPOCH), so that every build of a commit gives the
-# same bytes. lintian, when installed, must find nothing to warn about.
+# same bytes; the members of the archive take their modes from the umask, which is set.
+# lintian, when installed, must find nothing to warn about.
 package: package-deps build
 	cmake --build --preset release -j $(JOBS) --target package_files
 	rm -rf $(PACKAGE_DIR)
-	@SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct) cpack --config build/release/CPackConfig.cmake \
+	@umask 022 && SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct) cpack --config build/release/CPackConfig.cmake \
 	  -B $(PACKAGE_DIR) >build/cpack.log 2>&1 || { cat build/cpack.log; exit 1; }
 	@ls $(PACKAGE_DIR)/*.deb
 	@if command -v lintian >/dev/null; then \
