@@ -104,15 +104,17 @@ fuzz: fuzz-deps
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources; the
 # release configuration with the tests gives the compile commands. Of run-clang-tidy's
-# output only the findings are shown, not each file's command and counts. cppcheck's
-# useStlAlgorithm is left out: plain loops are the project's style.
+# output only the findings are shown, not each file's command and counts (in the forms
+# of every version). cppcheck's useStlAlgorithm is left out: plain loops are the
+# project's style.
 lint: lint-deps
 	cmake --preset release -B $(LINT_DIR) -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	@run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
 	  -extra-arg=-Wno-unknown-warning-option \
 	  $(foreach f,$(LINT_SOURCES),'/$(subst .,\.,$(f))$$') >$(LINT_DIR)/clang-tidy.log 2>&1; \
-	  status=$$?; grep -v -E -e '^[^ ]*$(CLANG_TIDY) ' -e '^[0-9]+ warnings? generated\.$$' \
-	    $(LINT_DIR)/clang-tidy.log; exit $$status
+	  status=$$?; grep -v -E -e '^(\[ *[0-9]+/[0-9]+\](\[[0-9.]+s\])? )?[^ ]*$(CLANG_TIDY) ' \
+	    -e '^[0-9]+ warnings? generated\.$$' -e '^Running clang-tidy in ' $(LINT_DIR)/clang-tidy.log; \
+	  exit $$status
 	cppcheck --std=c++20 --language=c++ --library=googletest --library=.cppcheck.cfg -I . \
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
 	  --error-exitcode=1 --suppress=missingIncludeSystem --suppress=useStlAlgorithm \

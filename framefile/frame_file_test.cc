@@ -401,7 +401,8 @@ TEST_F(OpenedFrameFile, AWritePastTheEndMakesTheFileEndWithThatField) {
 
 TEST_F(OpenedFrameFile, ManyWritesChangeOnlyTheBytesWritten) {
   openWith(someBytes(2000, 9));
-  std::mt19937 random(20170101);
+  // A fixed seed: every run makes the same writes, so that a failure repeats.
+  std::mt19937 random(20170101);  // NOLINT(bugprone-random-generator-seed)
   std::vector<int> expected(original.begin(), original.end());  // -1: a gap, not checked
   for (int i = 0; i < 2000; ++i) {
     const int count = 1 + static_cast<int>(random() % 2);

@@ -78,10 +78,11 @@ int runUnprivileged(Action&& action) {
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
-    int code = 254;
+    int code = 0;
     try {
       code = action();
     } catch (...) {
+      code = 254;
     }
     _exit(code);
   }

@@ -71,7 +71,7 @@ class TerminalRun {
   std::optional<int> status() const {
     const std::string text = readFile(dir_.file("status"));
     if (text.empty()) return std::nullopt;
-    return std::atoi(text.c_str());
+    return wholeNumber(text);
   }
   bool ended() const { return status().has_value(); }
   // Until the status and the settings after the end are recorded.
@@ -93,13 +93,15 @@ class TerminalRun {
   std::string settingsAfter() const { return readFile(dir_.file("after")); }
 
   // The program's process id once it has started, 0 before.
-  pid_t pid() const { return static_cast<pid_t>(std::atoi(readFile(dir_.file("pid")).c_str())); }
+  pid_t pid() const { return static_cast<pid_t>(wholeNumber(readFile(dir_.file("pid")))); }
   // True while the running program has a controlling terminal (its tty in /proc).
   bool hasControllingTerminal() const {
     const std::string stat = readFile("/proc/" + std::to_string(pid()) + "/stat");
     const std::size_t fields = stat.rfind(')');  // after the command name, which may hold blanks
     int tty = 0;  // after the state, the parent, the process group and the session
+    // The kernel's own fields: numbers that fit.
     return fields != std::string::npos &&
+           // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
            std::sscanf(stat.c_str() + fields + 1, " %*c %*d %*d %*d %d", &tty) == 1 && tty != 0;
   }
   // Sends a signal to the program, by its own process id, while it runs.
@@ -226,6 +228,8 @@ inline std::string cursorState(const TmuxSession& tmux) {
   int flag = 0;
   int y = 0;
   int x = 0;
+  // tmux's own numbers, which fit; anything else is shown as it came.
+  // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
   if (std::sscanf(state.c_str(), "%d %d %d", &flag, &y, &x) != 3) return "unknown: " + state;
   return std::string(flag ? "visible " : "hidden ") + std::to_string(y + 1) + "," +
          std::to_string(x + 1);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,18 @@ inline CommandOutput runCommand(const std::vector<std::string>& arguments) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// A whole number written by the tests' own shells or by tmux; 0 for text that is not
+// one (yet): an empty file, a partly written one.
+inline int wholeNumber(const std::string& text) {
+  const char* end = text.data() + text.size();
+  const char* start = text.data();
+  while (start != end && *start == ' ') ++start;
+  int value = 0;
+  const auto [stop, error] = std::from_chars(start, end, value);
+  const bool whole = error == std::errc() && (stop == end || *stop == '\n');
+  return whole ? value : 0;
 }
 
 inline bool tmuxAvailable() { return runCommand({"tmux", "-V"}).status == 0; }
@@ -182,7 +195,7 @@ class TmuxSession {
   }
 
   // Bells that tmux saw from the pane.
-  int bells() const { return std::atoi(display("#{@bells}").c_str()); }
+  int bells() const { return wholeNumber(display("#{@bells}")); }
 
   void resize(int columns, int rows) const {
     tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y", std::to_string(rows)});
