@@ -106,7 +106,8 @@ fuzz: fuzz-deps
 # release configuration with the tests gives the compile commands. Of run-clang-tidy's
 # output only the findings are shown, not each file's command and counts (in the forms
 # of every version). cppcheck's useStlAlgorithm is left out: plain loops are the
-# project's style.
+# project's style; so is its note that it limited its analysis of branches
+# (normalCheckLevelMaxBranches, of newer versions), which is no finding.
 lint: lint-deps
 	cmake --preset release -B $(LINT_DIR) -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	@run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
@@ -118,6 +119,7 @@ lint: lint-deps
 	cppcheck --std=c++20 --language=c++ --library=googletest --library=.cppcheck.cfg -I . \
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
 	  --error-exitcode=1 --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+	  --suppress=normalCheckLevelMaxBranches \
 	  $(LINT_SOURCES)
 
 # Benchmarks of the release build, not part of make test: every bench/*_bench.cc is a

@@ -59,7 +59,7 @@ TEST_F(TerminalGnuScreen, BlankCellsAreLightGreyOnBlack) {
   const std::string original = frameFileBytes(1, kFrames);
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 1);
   ASSERT_TRUE(screenBecomes(tmux, screen));

@@ -63,7 +63,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
   options.term = term;
   TerminalRun run(frameFileBytes(1, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   for (const KeyCase& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(TerminalSequences, OfEachTerminalFamily) {
 TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("\u00e9");
   ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt + "\u00e9")) << tmux.dump();
@@ -260,7 +260,7 @@ TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
 TEST_F(TerminalSequences, PastedGlyphsAreTextNotKeys) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   tmux.sendText("v");

@@ -69,7 +69,7 @@ TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRun run(original);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));
@@ -154,7 +154,7 @@ TEST_F(TerminalSession, NoControllingTerminalTheStreamsTerminalIsTheConsole) {
   options.withoutControllingTerminal = true;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));
   EXPECT_FALSE(run.hasControllingTerminal());
@@ -201,7 +201,7 @@ TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRun run(original);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendKeys({"2", "Enter", "v", "7", "7", "Enter", "s", "-", "2", "Enter", "n", "0", "Enter"});
   ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
@@ -218,7 +218,7 @@ TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
 TEST_F(TerminalSession, OtherKeysAtTheFrameViewDoNothing) {
   TerminalRun run(frameFileBytes(3, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   const std::vector<std::string> view = tmux.screen();
@@ -265,7 +265,7 @@ TEST_F(TerminalSession, FatalErrorWaitsForAKey) {
     options.withoutControllingTerminal = detached;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
     tmux.sendText("-1");
     tmux.sendKeys({"Enter"});
@@ -306,7 +306,7 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
     options.withoutControllingTerminal = c.detached;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
     for (const std::string& text : c.before) {
       if (text == "\r") {
@@ -337,7 +337,7 @@ TEST_F(TerminalSession, CtrlCAtAPromptBreaksAfterTheTypedText) {
 TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
   TerminalRun run(frameFileBytes(3, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("12");
   const std::vector<std::string> screen = summaryScreen("DATA.FRM", 3, "12");
@@ -367,7 +367,7 @@ TEST_F(TerminalSession, InputFromAnOpenPipeStillShowsEveryScreen) {
   options.inputFromPipe = true;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));

@@ -117,7 +117,7 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
   options.before = "i=1; while [ $i -le 40 ]; do printf '%0120d' 0; i=$((i+1)); done";
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> expected = summaryScreen("DATA.FRM", 2);
   expected.resize(40);
@@ -157,7 +157,7 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
 TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
   TerminalRun run(frameFileBytes(2, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("1");
   tmux.sendKeys({"Enter"});
@@ -215,7 +215,7 @@ TEST_F(TerminalSizes, ResizeWhileAReportWaitsKeepsTheReport) {
     SCOPED_TRACE(c.name);
     TerminalRun run(frameFileBytes(2, kFrames));
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
     tmux.sendText(c.keys[0]);
     tmux.sendKeys({c.keys[1]});
@@ -281,7 +281,7 @@ TEST_F(TerminalSizes, SmallTerminalsHideTheCursorAndPlaceReportsInView) {
     const std::string original = frameFileBytes(2, kFrames);
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
     ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
     EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
@@ -350,7 +350,7 @@ TEST_F(TerminalSizes, OutsideCursorComesBackInItsShapeWhenTheTerminalGrows) {
   options.rows = 20;
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 2, "1");
   putFrameView(screen, " 1", kFrames[0]);
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
@@ -434,7 +434,7 @@ TEST_F(TerminalSizes, FortyByTwentyFiveShowsTheWholeScreenInItsColours) {
   options.columns = 40;
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   const std::vector<std::string> summary = summaryAtForty();
   ASSERT_TRUE(screenBecomes(tmux, summary));

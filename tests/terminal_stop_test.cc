@@ -90,7 +90,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     options.jobControl = c.jobControl;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
     ASSERT_TRUE(chooseFrameInPane(tmux, "1")) << tmux.dump();
     const int row = c.atEditPrompt ? 23 : 22;

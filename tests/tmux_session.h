@@ -34,6 +34,7 @@ struct CommandOutput {
 inline CommandOutput runCommand(const std::vector<std::string>& arguments) {
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv(copies.size() + 1, nullptr);
+  // cppcheck-suppress constParameterReference ; only a string that may change gives a char*
   std::transform(copies.begin(), copies.end(), argv.begin(), [](std::string& a) { return a.data(); });
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
