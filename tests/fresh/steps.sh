@@ -113,14 +113,21 @@ make_package() {
     echo "the same package in both clones: $(cd "$tree$CHECKOUT/build/package" && sha256sum cuepatch_*.deb)"
 }
 
-# hardening-check on the installed program. Only where the toolchain marks its own
-# programs for control-flow protection (the C library's start files carry the mark) can
-# cuepatch carry it too; elsewhere that one check is left out, and the log says so.
-HARDENING_CHECK='if ! hardening-check /usr/bin/cuepatch; then
+# hardening-check on the installed program. Newer versions check the branch protection
+# of AArch64 on every architecture; elsewhere that check does not apply and is left out.
+# Only where the toolchain marks its own programs for control-flow protection (the C
+# library's start files carry the mark) can cuepatch carry it too; elsewhere that one
+# check is left out as well. The log says which were.
+HARDENING_CHECK='options=""
+    case "$(dpkg --print-architecture) $(hardening-check --help 2>&1)" in
+      arm64*) ;;
+      *--nobranchprotection*) echo "branch protection is AArch64'"'"'s: checked without it"; options=--nobranchprotection;;
+    esac
+    if ! hardening-check $options /usr/bin/cuepatch; then
       printf "int main() { return 0; }\n" >/tmp/probe.cc && c++ -fcf-protection /tmp/probe.cc -o /tmp/probe
       if readelf -n /tmp/probe | grep -q "x86 feature: IBT, SHSTK"; then exit 1; fi
-      echo "this toolchain marks no program for control-flow protection; checked without it"
-      rm /tmp/probe.cc /tmp/probe; hardening-check --nocfprotection /usr/bin/cuepatch
+      echo "this toolchain marks no program for control-flow protection: checked without it"
+      rm /tmp/probe.cc /tmp/probe; hardening-check $options --nocfprotection /usr/bin/cuepatch
     fi'
 
 
