@@ -60,34 +60,45 @@ std::string commandLine(pid_t pid) {
   return text;
 }
 
-// Waits until every process in `pids` has ended or the bound has passed; returns those
-// still alive.
-std::vector<pid_t> waitForEnds(const std::vector<pid_t>& pids) {
-  std::vector<pollfd> waits;
-  std::vector<pid_t> waited;
+// A pidfd for each process that is still there, with the process it stands for.
+struct Waits {
+  std::vector<pollfd> fds;
+  std::vector<pid_t> pids;
+};
+
+Waits pidfdsOf(const std::vector<pid_t>& pids) {
+  Waits waits;
   for (const pid_t pid : pids) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
-      waits.push_back({fd, POLLIN, 0});
-      waited.push_back(pid);
+      waits.fds.push_back({fd, POLLIN, 0});
+      waits.pids.push_back(pid);
     }
   }
+  return waits;
+}
+
+// Waits until every process in `pids` has ended or the bound has passed; returns those
+// still alive. A pidfd becomes readable when its process ends; poll skips it from then on.
+std::vector<pid_t> waitForEnds(const std::vector<pid_t>& pids) {
+  Waits waits = pidfdsOf(pids);
   const auto deadline = std::chrono::steady_clock::now() + kBound;
-  std::vector<pid_t> alive = waited;
+  std::vector<pid_t> alive = waits.pids;
   while (!alive.empty()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(waits.data(), waits.size(), static_cast<int>(left.count())) == 0) break;
+    if (left.count() <= 0 || ::poll(waits.fds.data(), waits.fds.size(), static_cast<int>(left.count())) == 0) break;
     alive.clear();
-    for (std::size_t i = 0; i < waits.size(); ++i) {
-      if (waits[i].fd >= 0 && waits[i].revents != 0) {  // ended: poll skips it from now on
-        ::close(waits[i].fd);
-        waits[i].fd = -1;
+    for (std::size_t i = 0; i < waits.fds.size(); ++i) {
+      pollfd& wait = waits.fds[i];
+      if (wait.fd >= 0 && wait.revents != 0) {
+        ::close(wait.fd);
+        wait.fd = -1;
       }
-      if (waits[i].fd >= 0) alive.push_back(waited[i]);
+      if (wait.fd >= 0) alive.push_back(waits.pids[i]);
     }
   }
-  for (const pollfd& wait : waits) {
+  for (const pollfd& wait : waits.fds) {
     if (wait.fd >= 0) ::close(wait.fd);
   }
   return alive;

@@ -21,8 +21,9 @@ as_root() {
   chroot_env HOME=/root chroot "$tree" /bin/bash -euo pipefail -c "$1"
 }
 
+# A login drops the environment, CI with it; it is given again inside.
 as_user() {
-  chroot_env chroot "$tree" runuser -l "$CHECK_USER" -c "set -euo pipefail; $1"
+  chroot_env chroot "$tree" runuser -l "$CHECK_USER" -c "set -euo pipefail; ${CI:+export CI=$CI;} $1"
 }
 
 # Shell text, for use inside the root: fails unless byte OFFSET of FILE is VALUE.
