@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make test-fresh: the committed checkout on a minimal Debian root of one release (the
 # suite given, trixie when none is) that has only git and make, in a chroot. make run
-# as root on a scripted session, make test as root, then the suite built by clang, the
+# as root on a scripted session, make test as root, make install in two places and make
+# uninstall of each, then the suite built by clang, the
 # static checks and a short fuzzing run, make test as an ordinary user, the package
 # built by the user (after the command that its hint gives root) and by root, in two
 # clones, and found the same, checked by lintian and hardening-check, installed, used
@@ -124,6 +125,7 @@ main() {
   run_step "clone the checkout" clone_checkout
   run_step "make run as root" make_run_as_root
   run_step "make test as root" make_test_as_root
+  run_step "make install in two places, make uninstall of each" make_install_twice
   run_step "make test-clang" make_test_clang
   run_step "make lint" make_lint
   run_step "make fuzz, $FUZZ_SECONDS s a target" make_fuzz

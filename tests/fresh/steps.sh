@@ -66,6 +66,22 @@ make_test_as_root() {
     ls -A /tmp | diff /root/tmp-before - || { echo 'make test left files in /tmp'; exit 1; }"
 }
 
+# make install in two places, then make uninstall of the first: it removes what went
+# there although the other install came later, and leaves the other alone.
+make_install_twice() {
+  as_root "cd $CHECKOUT
+    make install JOBS=$jobs
+    make install PREFIX=/usr DESTDIR=/tmp/stage JOBS=$jobs
+    make uninstall
+    for file in /usr/local/bin/cuepatch /usr/local/share/man/man1/cuepatch.1; do
+      [ ! -e \$file ] || { echo \"\$file is still there after make uninstall\"; exit 1; }
+    done
+    [ -x /tmp/stage/usr/bin/cuepatch ] || { echo 'make uninstall removed the staged install'; exit 1; }
+    make uninstall PREFIX=/usr DESTDIR=/tmp/stage
+    [ -z \"\$(find /tmp/stage -type f)\" ] || { echo 'files left in /tmp/stage'; exit 1; }
+    rm -r /tmp/stage"
+}
+
 # The suite built by clang, the static checks and the fuzz targets, with the clang tools
 # that the machine offers: each target installs its own.
 make_test_clang() {
