@@ -2,11 +2,10 @@
 # make test-fresh: the committed checkout on a minimal Debian root of one release (the
 # suite given, trixie when none is) that has only git and make, in a chroot. make run
 # as root on a scripted session, make test as root, make install in two places and make
-# uninstall of each, then the suite built by clang, the
-# static checks and a short fuzzing run, make test as an ordinary user, the package
-# built by the user (after the command that its hint gives root) and by root, in two
-# clones, and found the same, checked by lintian and hardening-check, installed, used
-# and removed through apt. Prints how long
+# uninstall of each, the suite built by clang, the static checks and a short fuzzing
+# run, make test as an ordinary user, the package built by the user (after the command
+# that its hint gives root) and by root, in two clones, and found the same, checked by
+# lintian and hardening-check, installed, used and removed through apt. Prints how long
 # each step took; fails naming the step that failed.
 #
 # The bootstrapped root is cached in build/fresh, one a suite; each run unpacks it into
