@@ -18,8 +18,10 @@ constexpr std::string_view kMenuPrompt = " Hit key: ";
 constexpr std::string_view kMenuFirst =
     " [S] sound   [V] volume   [P] priority   [I] id   [T] type";
 constexpr std::string_view kMenuSecond = "           [N] new     [Q] quit";
-const std::string kAfterValue(18, ' ');    // overwrites what a longer earlier value left
-const std::string kPromptRowBlank(48, ' ');
+constexpr std::string_view kBlanks = "                                                ";
+// After a field's value: overwrites what a longer earlier value left.
+constexpr std::string_view kAfterValue = kBlanks.substr(0, 18);
+constexpr std::string_view kPromptRowBlank = kBlanks.substr(0, 48);
 
 constexpr int kPromptRow = 23;
 constexpr int kViewRow = 10;
