@@ -1,16 +1,23 @@
 # Thin wrapper over the CMake presets; CMake does the real work.
 
 # The Debian packages each target needs. The program alone needs a compiler, CMake and
-# Ninja; the tests add GoogleTest and tmux; the other targets add their own tools.
-BUILD_PACKAGES := g++ cmake ninja-build
+# Ninja, and dpkg-buildflags (dpkg-dev) for the flags of Debian's own packages; the tests
+# add GoogleTest, tmux and GNU screen; the other targets add their own tools.
+BUILD_PACKAGES := g++ cmake ninja-build dpkg-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux screen
-# clang 15 or later: the code uses std::source_location, which clang 14 lacks.
-CLANG_PACKAGES := $(TEST_PACKAGES) clang-16
-FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-16 libclang-rt-16-dev
-LINT_PACKAGES := $(TEST_PACKAGES) clang-tidy-16 cppcheck
+# The clang tools are those of one version, found once by make/clang_version.sh (the
+# newest installed or offered, 15 or later) when a target needs them; CLANG_VERSION=N
+# on the command line chooses another.
+CLANG_VERSION = $(eval CLANG_VERSION := $$(shell bash make/clang_version.sh))$(CLANG_VERSION)
+CLANG_CXX = clang++-$(CLANG_VERSION)
+CLANG_TIDY = clang-tidy-$(CLANG_VERSION)
+CLANG_PACKAGES = $(TEST_PACKAGES) clang-$(CLANG_VERSION)
+FUZZ_PACKAGES = $(BUILD_PACKAGES) clang-$(CLANG_VERSION) libclang-rt-$(CLANG_VERSION)-dev
+LINT_PACKAGES = $(TEST_PACKAGES) clang-tidy-$(CLANG_VERSION) cppcheck
 # CPack finds the programs in the package with file; dpkg-shlibdeps (dpkg-dev) finds the
-# C library they need.
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+# C library they need. make package runs lintian on the package when it is installed;
+# under CI it is installed.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) file $(if $(filter true,$(CI)),lintian)
 JOBS ?= $(shell nproc)
 
 # Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.
@@ -34,7 +41,6 @@ DESTDIR ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := key_decoder:256 parse_number:256 file_name:512 session:1024
 
-CLANG_TIDY ?= clang-tidy-16
 # The project's own sources, as checked in.
 LINT_SOURCES = $(shell git ls-files '*.cc')
 
@@ -55,10 +61,13 @@ run: build
 	cp examples/sample.frm build/sample.frm
 	cd build && ./release/cuepatch sample.frm
 
+# The last lines say how many tests were skipped; ctest lists them above.
 test: test-deps
 	cmake --preset release -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	ctest --preset release -j $(JOBS)
+	@ctest --preset release -j $(JOBS) --output-log build/release/ctest.log; status=$$?; \
+	  skipped=$$(grep -c -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$$' build/release/ctest.log); \
+	  echo "Tests skipped: $$skipped"; exit $$status
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: test-deps
@@ -66,9 +75,9 @@ test-asan: test-deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-# The whole test suite built by clang 16 (with the same libstdc++).
+# The whole test suite built by clang (with the same libstdc++).
 test-clang: clang-deps
-	cmake --preset clang -B $(CLANG_DIR) $(CMAKE_OPTIONS) >/dev/null
+	cmake --preset clang -B $(CLANG_DIR) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS)
 
@@ -78,7 +87,7 @@ test-clang: clang-deps
 # Each libFuzzer target for FUZZ_SECONDS over a fresh copy of its corpus in the build
 # folder; a crash stops the run and leaves its input there (crash-*).
 fuzz: fuzz-deps
-	cmake --preset fuzz -B $(FUZZ_DIR) $(CMAKE_OPTIONS) >/dev/null
+	cmake --preset fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
 	@for entry in $(FUZZ_TARGETS); do \
 	  target=$${entry%%:*}; length=$${entry##*:}; corpus=$(FUZZ_DIR)/corpus/$$target; \
@@ -95,19 +104,23 @@ fuzz: fuzz-deps
 
 # The layers (make/check_layers.sh), then clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources; the
 # release configuration with the tests gives the compile commands. Of run-clang-tidy's
-# output only the findings are shown, not each file's command and counts. cppcheck's
-# useStlAlgorithm is left out: plain loops are the project's style.
+# output only the findings are shown, not each file's command and counts (in the forms
+# of every version). cppcheck's useStlAlgorithm is left out: plain loops are the
+# project's style; so is its note that it limited its analysis of branches
+# (normalCheckLevelMaxBranches, of newer versions), which is no finding.
 lint: lint-deps
 	cmake --preset release -B $(LINT_DIR) -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	bash make/check_layers.sh $(LINT_DIR)/layers.txt
-	@run-clang-tidy-16 -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
+	@run-clang-tidy-$(CLANG_VERSION) -clang-tidy-binary $(CLANG_TIDY) -p $(LINT_DIR) -j $(JOBS) -quiet \
 	  -extra-arg=-Wno-unknown-warning-option \
 	  $(foreach f,$(LINT_SOURCES),'/$(subst .,\.,$(f))$$') >$(LINT_DIR)/clang-tidy.log 2>&1; \
-	  status=$$?; grep -v -E -e '^[^ ]*$(CLANG_TIDY) ' -e '^[0-9]+ warnings? generated\.$$' \
-	    $(LINT_DIR)/clang-tidy.log; exit $$status
+	  status=$$?; grep -v -E -e '^(\[ *[0-9]+/[0-9]+\](\[[0-9.]+s\])? )?[^ ]*$(CLANG_TIDY) ' \
+	    -e '^[0-9]+ warnings? generated\.$$' -e '^Running clang-tidy in ' $(LINT_DIR)/clang-tidy.log; \
+	  exit $$status
 	cppcheck --std=c++20 --language=c++ --library=googletest --library=.cppcheck.cfg -I . \
 	  -j $(JOBS) -q --enable=warning,style,performance,portability --inline-suppr \
 	  --error-exitcode=1 --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+	  --suppress=normalCheckLevelMaxBranches \
 	  $(LINT_SOURCES)
 
 # Benchmarks of the release build, not part of make test: every bench/*_bench.cc is a
@@ -121,33 +134,39 @@ bench: build-deps
 
 # The stripped program in $(DESTDIR)$(PREFIX)/bin and its man page in share/man/man1.
 # CMake lists what it installed (without DESTDIR) in its manifest; the full paths are
-# kept for make uninstall.
-INSTALLED_FILES := build/release/installed_files.txt
+# kept in a list of the install place's own, so that make uninstall with the same
+# DESTDIR and PREFIX removes these files whatever was installed elsewhere since.
+INSTALL_PLACE = $$(realpath -m -s -- '$(DESTDIR)/$(PREFIX)')
+INSTALL_LISTS := build/installs
+INSTALL_LIST = $(INSTALL_LISTS)/$$(printf '%s' "$$place" | sed 's/%/%25/g; s|/|%2F|g').txt
 
 install: build
 	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)' --strip
-	@while read -r file || [ -n "$$file" ]; do printf '%s\n' '$(DESTDIR)'"$$file"; done \
-	  <build/release/install_manifest.txt >$(INSTALLED_FILES)
+	@place=$(INSTALL_PLACE); mkdir -p $(INSTALL_LISTS) && \
+	  while read -r file || [ -n "$$file" ]; do printf '%s\n' '$(DESTDIR)'"$$file"; done \
+	    <build/release/install_manifest.txt >"$(INSTALL_LIST)"
 
-# Removes what the last make install put there. It takes the same DESTDIR and PREFIX:
-# a list of files elsewhere is refused before anything is removed.
+# Removes what make install with the same DESTDIR and PREFIX put there; other installs
+# stay as they are.
 uninstall:
-	@test -f $(INSTALLED_FILES) || { echo "Nothing to uninstall: no $(INSTALLED_FILES)"; exit 1; }
-	@while read -r file; do \
-	  case "$$file" in '$(DESTDIR)$(patsubst %/,%,$(PREFIX))'/*) ;; \
-	    *) echo "$$file is not under $(DESTDIR)$(PREFIX): give the DESTDIR and PREFIX of the install"; \
-	       exit 1;; \
-	  esac; \
-	done <$(INSTALLED_FILES)
-	@while read -r file; do echo "Removing: $$file"; rm -f "$$file" || exit 1; done <$(INSTALLED_FILES)
-	rm -f $(INSTALLED_FILES)
+	@place=$(INSTALL_PLACE); list="$(INSTALL_LIST)"; \
+	  test -f "$$list" || { echo "Nothing to uninstall: make install put nothing in $$place"; exit 1; }; \
+	  while read -r file; do echo "Removing: $$file"; rm -f "$$file" || exit 1; done <"$$list"; \
+	  rm -f "$$list"
 
-# The Debian package cuepatch_<version>_<arch>.deb, in $(PACKAGE_DIR).
+# The Debian package cuepatch_<version>_<arch>.deb, in $(PACKAGE_DIR). Its files carry
+# the time of the commit (SOURCE_DATE_EPOCH), so that every build of a commit gives the
+# same bytes; the members of the archive take their modes from the umask, which is set.
+# lintian, when installed, must find nothing to warn about.
 package: package-deps build
+	cmake --build --preset release -j $(JOBS) --target package_files
 	rm -rf $(PACKAGE_DIR)
-	@cpack --config build/release/CPackConfig.cmake -B $(PACKAGE_DIR) >build/cpack.log 2>&1 \
-	  || { cat build/cpack.log; exit 1; }
+	@umask 022 && SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct) cpack --config build/release/CPackConfig.cmake \
+	  -B $(PACKAGE_DIR) >build/cpack.log 2>&1 || { cat build/cpack.log; exit 1; }
 	@ls $(PACKAGE_DIR)/*.deb
+	@if command -v lintian >/dev/null; then \
+	  echo "lintian:"; lintian --fail-on error,warning $(PACKAGE_DIR)/*.deb && echo "  nothing found"; \
+	else echo "lintian is not installed: the package is not checked"; fi
 
 # Installs the Debian packages a target needs when run as root; otherwise names the one
 # command for root to run, and stops.
@@ -158,12 +177,15 @@ test-deps:
 	$(call install-missing,$(TEST_PACKAGES))
 
 clang-deps:
+	@[ -n "$(CLANG_VERSION)" ] && echo "clang tools of version $(CLANG_VERSION)"
 	$(call install-missing,$(CLANG_PACKAGES))
 
 fuzz-deps:
+	@[ -n "$(CLANG_VERSION)" ] && echo "clang tools of version $(CLANG_VERSION)"
 	$(call install-missing,$(FUZZ_PACKAGES))
 
 lint-deps:
+	@[ -n "$(CLANG_VERSION)" ] && echo "clang tools of version $(CLANG_VERSION)"
 	$(call install-missing,$(LINT_PACKAGES))
 
 package-deps:
@@ -180,7 +202,7 @@ define install-missing
 	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	  else \
 	    echo "Missing Debian packages. Run as root:"; \
-	    echo "  apt-get install -y$$missing"; exit 1; \
+	    echo "  apt-get update && apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
 endef

@@ -54,6 +54,7 @@ inline void unblockChildSignal() {
 inline std::vector<char*> execArguments(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
+  // cppcheck-suppress constVariableReference ; only a string that may change gives a char*
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   return argv;

@@ -287,11 +287,24 @@ void printTable(const std::vector<Row>& rows) {
   for (const Row& r : rows) line(r.measure, r.figure, r.aim);
 }
 
+// The number of starts to time, from the command line: a whole number from 1 to
+// 100000, or 0 when the text is none.
+int startsAsked(const char* text) {
+  char* end = nullptr;
+  const long asked = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && asked >= 1 && asked <= 100000 ? static_cast<int>(asked) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string named = argc > 1 ? argv[1] : thisProgramsDirectory() + "/cuepatch";
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+  const int runs = argc > 2 ? startsAsked(argv[2]) : 100;
+  if (runs == 0) {
+    std::fprintf(stderr, "session_bench: the number of starts is a whole number from 1 to 100000, not %s\n",
+                 argv[2]);
+    return 1;
+  }
   char absolute[PATH_MAX];  // the children run in the work folder
   if (::realpath(named.c_str(), absolute) == nullptr || ::access(absolute, X_OK) != 0) {
     std::fprintf(stderr, "session_bench: no program %s\n", named.c_str());

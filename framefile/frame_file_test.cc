@@ -20,6 +20,7 @@ using testing::openNamed;
 using testing::readFile;
 using testing::runTimeErrorOf;
 using testing::runUnprivileged;
+using testing::SkipCause;
 using testing::TempDir;
 using testing::TmpfsMount;
 using testing::writeFile;
@@ -163,7 +164,7 @@ TEST(OpenFrameFile, ReportsTheCallersLocation) {
 
 TEST(OpenFrameFile, ADirectoryWithoutRoomForTheFileIsTooManyFiles) {
   TmpfsMount full("size=4k,nr_inodes=1");
-  if (!full.mounted) GTEST_SKIP() << full.reason;
+  if (!full.mounted) CUEPATCH_SKIP(SkipCause::other, full.reason);
   FrameFile file;
   EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, full.dir / "data.frm"); }), 67);
   EXPECT_TRUE(directoryEntries(full.dir.path()).empty());
@@ -171,7 +172,7 @@ TEST(OpenFrameFile, ADirectoryWithoutRoomForTheFileIsTooManyFiles) {
 
 TEST(OpenFrameFile, CreatingOnAReadOnlyFileSystemIsPermissionDenied) {
   TmpfsMount readOnly("size=64k");
-  if (!readOnly.mounted) GTEST_SKIP() << readOnly.reason;
+  if (!readOnly.mounted) CUEPATCH_SKIP(SkipCause::other, readOnly.reason);
   ASSERT_TRUE(readOnly.remountReadOnly());
   FrameFile file;
   EXPECT_EQ(runTimeErrorOf([&] { openNamed(file, readOnly.dir / "data.frm"); }), 70);
@@ -185,7 +186,7 @@ TEST(OpenFrameFile, AReadOnlyFileOpensAndTheFirstWriteIsRefused) {
   const Bytes content = someBytes(500, 3);
   if (geteuid() == 0) {
     mountPoint.emplace("size=64k");
-    if (!mountPoint->mounted) GTEST_SKIP() << mountPoint->reason;
+    if (!mountPoint->mounted) CUEPATCH_SKIP(SkipCause::other, mountPoint->reason);
     path = mountPoint->dir / "frames.frm";
     writeFile(path, content);
     ASSERT_TRUE(mountPoint->remountReadOnly());
@@ -245,7 +246,7 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
     if (runTimeErrorOf([&] { openNamed(refused, dir / "unlisted/DATA.FRM"); }) != 75) return 8;
     return 0;
   });
-  if (failedStep < 0) GTEST_SKIP() << "could not run without root's privileges";
+  if (failedStep < 0) CUEPATCH_SKIP(SkipCause::other, "could not run without root's privileges");
   EXPECT_EQ(failedStep, 0);
   // Read back with read permission: only root reads a file of mode 0222.
   ASSERT_EQ(chmod((dir / "wo.frm").c_str(), 0644), 0);
@@ -266,7 +267,7 @@ TEST(OpenFrameFile, NullDeviceIsACharacterDevice) {
 }
 
 TEST(OpenFrameFile, AWriteThatACharacterDeviceRefusesIsADeviceError) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) CUEPATCH_SKIP(SkipCause::other, "no /dev/full");
   FrameFile file;
   openNamed(file, "/dev/full");
   EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 41, {1, 2}); }), 57);
@@ -275,7 +276,7 @@ TEST(OpenFrameFile, AWriteThatACharacterDeviceRefusesIsADeviceError) {
 TEST(OpenFrameFile, ATerminalIsSwitchedToRawModeUntilClosed) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+    CUEPATCH_SKIP(SkipCause::other, "no pseudo-terminal: " << std::strerror(errno));
   }
   const std::string slave = ptsname(master);
   const int probe = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -401,7 +402,8 @@ TEST_F(OpenedFrameFile, AWritePastTheEndMakesTheFileEndWithThatField) {
 
 TEST_F(OpenedFrameFile, ManyWritesChangeOnlyTheBytesWritten) {
   openWith(someBytes(2000, 9));
-  std::mt19937 random(20170101);
+  // A fixed seed: every run makes the same writes, so that a failure repeats.
+  std::mt19937 random(20170101);  // NOLINT(bugprone-random-generator-seed)
   std::vector<int> expected(original.begin(), original.end());  // -1: a gap, not checked
   for (int i = 0; i < 2000; ++i) {
     const int count = 1 + static_cast<int>(random() % 2);
@@ -437,7 +439,7 @@ TEST_F(OpenedFrameFile, ATransferPastTheLastPositionFailsAfterIt) {
 
 TEST(ShortWrite, ClosesTheFileAndIsDiskFullKeepingTheBytesTaken) {
   TmpfsMount tiny("size=4k");
-  if (!tiny.mounted) GTEST_SKIP() << tiny.reason;
+  if (!tiny.mounted) CUEPATCH_SKIP(SkipCause::other, tiny.reason);
   const std::string path = tiny.dir / "frames.frm";
   writeFile(path, Bytes(4095, 0x11));  // fills the one page but for its last byte
   FrameFile file;

@@ -23,6 +23,7 @@ namespace {
 
 using testing::openNamed;
 using testing::runTimeErrorOf;
+using testing::SkipCause;
 using testing::TempDir;
 
 // A pseudo-terminal whose slave side stands for the console terminal.
@@ -74,7 +75,7 @@ int openingError(const std::string& typed, std::optional<unsigned long> consoleD
 TEST(OddFrameFiles, RefusedAtOpenOrTaken) {
   TempDir dir;
   PseudoTerminal console, other;
-  if (!console.ready() || !other.ready()) GTEST_SKIP() << "no pseudo-terminal";
+  if (!console.ready() || !other.ready()) CUEPATCH_SKIP(SkipCause::other, "no pseudo-terminal");
   ASSERT_EQ(mkfifo((dir / "pipe.frm").c_str(), 0666), 0);
   ASSERT_TRUE(makeSocket(dir / "sock.frm"));
   ASSERT_EQ(symlink(console.slavePath.c_str(), (dir / "tty.frm").c_str()), 0);
@@ -108,7 +109,7 @@ TEST(OddFrameFiles, RefusedAtOpenOrTaken) {
 // pseudo-terminal; the child's exit code tells which check failed.
 TEST(OddFrameFiles, DevTtyIsTheConsoleWhenItIsTheControllingTerminal) {
   PseudoTerminal console, other;
-  if (!console.ready() || !other.ready()) GTEST_SKIP() << "no pseudo-terminal";
+  if (!console.ready() || !other.ready()) CUEPATCH_SKIP(SkipCause::other, "no pseudo-terminal");
   const pid_t child = testing_support::startChild([&] {
     if (setsid() < 0) _exit(10);
     const int controlling = open(console.slavePath.c_str(), O_RDWR);  // becomes the ctty

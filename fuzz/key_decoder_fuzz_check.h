@@ -72,6 +72,7 @@ inline std::string keyDecoderFault(const std::uint8_t* data, std::size_t size) {
     return "pending bytes grew or outlived the flush (cut input)";
   }
   std::vector<std::string_view> bytewise;
+  bytewise.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) bytewise.push_back(bytes.substr(i, 1));
   if (!decodePieces(bytewise, single)) {
     return "pending bytes grew or outlived the flush (byte by byte)";

@@ -136,7 +136,7 @@ void startWholeRedraw(Drawing& d) {
   signals::setCursorHidden(true);
 }
 
-Cell& shownCell(Drawing& d, int row, int column) {
+Cell& shownCell(const Drawing& d, int row, int column) {
   const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(d.screen.width) +
                      static_cast<std::size_t>(column - 1);
   return d.terminal.shown[index];
@@ -146,7 +146,7 @@ Cell& shownCell(Drawing& d, int row, int column) {
 // black, the state the first erase leaves, with enough changed cells that erasing to the
 // end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
 // wider than the model, since the erase reaches its edge, and erases in colour.
-bool erasesToLineEnd(Drawing& d, int row, int column) {
+bool erasesToLineEnd(const Drawing& d, int row, int column) {
   constexpr int kErasedCellsWorth = 4;
   const Terminal& t = d.terminal;
   const ScreenState& s = d.screen;

@@ -59,7 +59,7 @@ TEST(OddFrameFilesProcess, RefusedBeforeAnyScreenOrTaken) {
 class OddFrameFilesTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 

@@ -23,7 +23,7 @@ const std::string kHitAnyKey = "Hit any key to return to system";
 class TerminalEnds : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -85,7 +85,7 @@ void expectEndBySignal(Place place, int signalNumber, bool detached = false) {
   options.withoutControllingTerminal = detached;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   const Reached at = reach(tmux, place);
   if (::testing::Test::HasFailure()) return;
   EXPECT_EQ(run.hasControllingTerminal(), !detached);
@@ -195,7 +195,7 @@ TEST_F(TerminalEnds, ClosedTerminalEndsTheProgram) {
     options.withoutControllingTerminal = c.detached;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     reach(tmux, c.place);
     if (::testing::Test::HasFailure()) return;
     EXPECT_EQ(run.hasControllingTerminal(), !c.detached);

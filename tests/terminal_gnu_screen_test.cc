@@ -1,6 +1,8 @@
 // The editor inside GNU screen (in a tmux pane), a terminal that erases in its own
 // default background rather than the current one: the blank cells of every screen must
 // still be light grey on black, since they are sent instead of erased.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,14 +17,26 @@ namespace {
 
 const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}};
 
-bool gnuScreenAvailable() { return runCommand({"screen", "-v"}).output.find("GNU") != std::string::npos; }
+// GNU screen is there when it runs a command in a window of its own: on a terminal, with
+// TERM set to the type it was told to give. (Its version line is no guide: screen 5
+// dropped the "GNU" from it.)
+bool gnuScreenRunsACommand() {
+  const TempDir dir;
+  if (::mkdir(dir.file("screens").c_str(), 0700) != 0) return false;
+  const std::string report = "[ -t 0 ] && echo \"$TERM\" > " + shellQuote(dir.file("window"));
+  runCommand({"env", "SCREENDIR=" + dir.file("screens"), "screen", "-D", "-m", "-c", "/dev/null",
+              "-T", "screen", "/bin/sh", "-c", report});
+  return readFile(dir.file("window")) == "screen\n";
+}
 
 class TerminalGnuScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
-    if (!gnuScreenAvailable()) {
-      GTEST_SKIP() << "GNU screen is not installed: this test needs it (apt-get install screen)";
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
+    if (!gnuScreenRunsACommand()) {
+      CUEPATCH_SKIP(SkipCause::missingTool,
+                    "GNU screen is not installed or runs no command here: this test needs it "
+                    "(make test installs it)");
     }
   }
 };
@@ -45,7 +59,7 @@ TEST_F(TerminalGnuScreen, BlankCellsAreLightGreyOnBlack) {
   const std::string original = frameFileBytes(1, kFrames);
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 1);
   ASSERT_TRUE(screenBecomes(tmux, screen));

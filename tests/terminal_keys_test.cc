@@ -63,7 +63,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
   options.term = term;
   TerminalRun run(frameFileBytes(1, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   for (const KeyCase& c : cases) {
@@ -114,7 +114,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
 class TerminalSequences : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -244,7 +244,7 @@ TEST_F(TerminalSequences, KeypadEnterEndsALine) {
 TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("\u00e9");
   ASSERT_TRUE(tmux.waitForRow(7, kFramePrompt + "\u00e9")) << tmux.dump();
@@ -286,7 +286,7 @@ TEST_F(TerminalSequences, GlyphsAtTheFramePrompt) {
 TEST_F(TerminalSequences, PastedGlyphsAreTextNotKeys) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   tmux.sendText("v");

@@ -20,7 +20,7 @@ const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 0, 255, 7, 9}
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(TerminalSession, EditsEveryFieldAndQuits) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRun run(original);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));
@@ -156,7 +156,7 @@ TEST_F(TerminalSession, NoControllingTerminalTheStreamsTerminalIsTheConsole) {
   options.withoutControllingTerminal = true;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));
   EXPECT_FALSE(run.hasControllingTerminal());
@@ -203,7 +203,7 @@ TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
   const std::string original = frameFileBytes(3, kFrames);
   TerminalRun run(original);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendKeys({"2", "Enter", "v", "7", "7", "Enter", "s", "-", "2", "Enter", "n", "0", "Enter"});
   ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
@@ -220,7 +220,7 @@ TEST_F(TerminalSession, KeysTypedAheadActInOrder) {
 TEST_F(TerminalSession, OtherKeysAtTheFrameViewDoNothing) {
   TerminalRun run(frameFileBytes(3, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
   const std::vector<std::string> view = tmux.screen();
@@ -276,7 +276,7 @@ TEST_P(FatalError, WaitsForAKey) {
   options.withoutControllingTerminal = detached;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("-1");
   tmux.sendKeys({"Enter"});
@@ -319,7 +319,7 @@ TEST_P(CtrlCAtAPrompt, BreaksAfterTheTypedText) {
   options.withoutControllingTerminal = c.detached;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   for (const std::string& text : c.before) {
     if (text == "\r") {
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TerminalSession, ContinueAfterAStopRestoresRawModeAndTheScreen) {
   TerminalRun run(frameFileBytes(3, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("12");
   const std::vector<std::string> screen = summaryScreen("DATA.FRM", 3, "12");
@@ -386,7 +386,7 @@ TEST_F(TerminalSession, InputFromAnOpenPipeStillShowsEveryScreen) {
   options.inputFromPipe = true;
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 3);
   ASSERT_TRUE(screenBecomes(tmux, screen));

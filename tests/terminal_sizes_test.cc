@@ -23,7 +23,7 @@ const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 0, 255, 7, 9}
 class TerminalSizes : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -120,7 +120,7 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
   options.before = "i=1; while [ $i -le 40 ]; do printf '%0120d' 0; i=$((i+1)); done";
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   std::vector<std::string> expected = summaryScreen("DATA.FRM", 2);
   expected.resize(40);
@@ -160,7 +160,7 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
 TEST_F(TerminalSizes, ResizeInTheMiddleOfASessionRedrawsWhole) {
   TerminalRun run(frameFileBytes(2, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText("1");
   tmux.sendKeys({"Enter"});
@@ -222,7 +222,7 @@ TEST_P(ResizeWhileAReportWaits, KeepsTheReport) {
   const ReportCase& c = GetParam();
   TerminalRun run(frameFileBytes(2, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendText(c.keys[0]);
   tmux.sendKeys({c.keys[1]});
@@ -364,7 +364,7 @@ TEST_F(TerminalSizes, OutsideCursorComesBackInItsShapeWhenTheTerminalGrows) {
   options.rows = 20;
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 2, "1");
   putFrameView(screen, " 1", kFrames[0]);
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
@@ -448,7 +448,7 @@ TEST_F(TerminalSizes, FortyByTwentyFiveShowsTheWholeScreenInItsColours) {
   options.columns = 40;
   TerminalRun run(frameFileBytes(2, kFrames), options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
 
   const std::vector<std::string> summary = summaryAtForty();
   ASSERT_TRUE(screenBecomes(tmux, summary));

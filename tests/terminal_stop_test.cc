@@ -26,7 +26,7 @@ const std::string kShellText = "[stopped]";
 class TerminalStop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 
@@ -95,7 +95,7 @@ TEST_F(TerminalStop, StopRestoresTheTerminalAndContinueDrawsAgain) {
     options.jobControl = c.jobControl;
     TerminalRun run(original, options);
     ASSERT_EQ(run.startError(), "");
-    TmuxSession& tmux = run.tmux();
+    const TmuxSession& tmux = run.tmux();
     ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
     ASSERT_TRUE(chooseFrameInPane(tmux, "1")) << tmux.dump();
     const int row = c.atEditPrompt ? 23 : 22;

@@ -84,7 +84,10 @@ __attribute__((constructor)) void readSettings() {
   }
   char call[16] = "", error[16] = "";
   const char* fault = std::getenv("CUEPATCH_FAULT");
+  // The tests write the fault's text themselves; one that does not read as four fields
+  // injects nothing, which the tests see.
   if (fault != nullptr &&
+      // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
       std::sscanf(fault, "%15s %15s %ld %ld", call, error, &gFault.skip, &gFault.count) == 4) {
     gFault.call = callNamed(call);
     gFault.error = errorNamed(error);

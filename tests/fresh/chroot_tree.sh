@@ -11,12 +11,12 @@
 
 TREE_MOUNTS=()
 
-# The bootstrap, kept as a tarball; each run unpacks it into a new tree.
+# The bootstrap of a suite, kept as a tarball; each run unpacks it into a new tree.
 bootstrap_cache() {
-  local cache=$1 target=$2 mirror=$3
+  local cache=$1 target=$2 mirror=$3 suite=$4
   mkdir "$target" || return 1
   debootstrap --variant=minbase --include=git,make,ca-certificates \
-    bookworm "$target" "$mirror" </dev/null || { release_tree "$target"; return 1; }
+    "$suite" "$target" "$mirror" </dev/null || { release_tree "$target"; return 1; }
   # Written inside the bootstrap first, so that an interrupted run leaves no part of it.
   unmount_tree "$target" &&
     tar --numeric-owner -C "$target" --exclude=./bootstrap.tar -cf "$target/bootstrap.tar" . &&
@@ -26,10 +26,10 @@ bootstrap_cache() {
 
 # A new tree from the cache, its apt pointed at the mirror of this run.
 unpack_tree() {
-  local cache=$1 tree=$2 mirror=$3
+  local cache=$1 tree=$2 mirror=$3 suite=$4
   mkdir "$tree" &&
     tar --numeric-owner -C "$tree" -xpf "$cache" &&
-    echo "deb $mirror bookworm main" >"$tree/etc/apt/sources.list" &&
+    echo "deb $mirror $suite main" >"$tree/etc/apt/sources.list" &&
     cp -L /etc/resolv.conf "$tree/etc/resolv.conf"
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# make test-fresh: the committed checkout on a minimal Debian 12 that has only git and
-# make, in a chroot. make run as root on a scripted session, make test as root and as
-# an ordinary user, then the package installed, used and removed through apt. Prints
-# how long each step took; fails naming the step that failed.
+# make test-fresh: the committed checkout on a minimal Debian root of one release (the
+# suite given, trixie when none is) that has only git and make, in a chroot. make run
+# as root on a scripted session, make test as root, make install in two places and make
+# uninstall of each, the suite built by clang, the static checks and a short fuzzing
+# run, make test as an ordinary user, the package built by the user (after the command
+# that its hint gives root) and by root, in two clones, and found the same, checked by
+# lintian and hardening-check, installed, used and removed through apt. Prints how long
+# each step took; fails naming the step that failed.
 #
-# The bootstrapped root is cached in build/fresh; each run unpacks it into a new tree
-# and removes that tree at the end, whatever the end.
+# The bootstrapped root is cached in build/fresh, one a suite; each run unpacks it into
+# a new tree and removes that tree at the end, whatever the end.
 set -uo pipefail
 
 if [[ $(id -u) != 0 ]]; then
@@ -26,8 +30,10 @@ source "$here/chroot_tree.sh"
 # shellcheck source=tests/fresh/steps.sh
 source "$here/steps.sh"
 
+suite=${1:-trixie}
+[[ $suite =~ ^[a-z]+$ ]] || { echo "fresh: $suite is not the name of a Debian suite" >&2; exit 1; }
 work=$repo/build/fresh
-cache=$work/bookworm-minbase.tar
+cache=$work/$suite-minbase.tar
 tree=$work/tree.$$
 bootstrap=$work/bootstrap.$$
 logs=$work/logs
@@ -107,25 +113,30 @@ main() {
   mkdir -p "$logs" && rm -f "$logs"/*.log || exit 1
   remove_stale_trees "$work" || { echo "fresh: FAILED: removing an earlier run's tree" >&2; exit 1; }
   install_host_tools || { echo "fresh: FAILED: installing debootstrap" >&2; exit 1; }
-  mirror=$(bash "$here/debian_mirror.sh" bookworm) || exit 1
-  echo "fresh: commit $(git -C "$repo" rev-parse --short HEAD), mirror $mirror, $jobs jobs"
+  mirror=$(bash "$here/debian_mirror.sh" "$suite") || exit 1
+  echo "fresh: $suite, commit $(git -C "$repo" rev-parse --short HEAD), mirror $mirror, $jobs jobs"
   [[ -z $(git -C "$repo" status --porcelain --untracked-files=no) ]] ||
     echo "fresh: changes not committed are not part of the check"
-  [[ -f $cache ]] || run_step "debootstrap bookworm minbase" bootstrap_cache "$cache" "$bootstrap" "$mirror"
-  run_step "unpack the cached root" unpack_tree "$cache" "$tree" "$mirror"
+  [[ -f $cache ]] || run_step "debootstrap $suite minbase" bootstrap_cache "$cache" "$bootstrap" "$mirror" "$suite"
+  run_step "unpack the cached root" unpack_tree "$cache" "$tree" "$mirror" "$suite"
   step_name="mount /proc, /dev, /dev/pts"
   mount_tree "$tree" || { echo "fresh: FAILED: $step_name" >&2; exit 1; }
   run_step "clone the checkout" clone_checkout
   run_step "make run as root" make_run_as_root
   run_step "make test as root" make_test_as_root
+  run_step "make install in two places, make uninstall of each" make_install_twice
+  run_step "make test-clang" make_test_clang
+  run_step "make lint" make_lint
+  run_step "make fuzz, $FUZZ_SECONDS s a target" make_fuzz
   run_step "make test as $CHECK_USER" make_test_as_user
-  run_step "make package" make_package
-  run_step "install, run and remove the package" package_round_trip
-  echo "fresh: all steps passed"
+  run_step "make package as $CHECK_USER, after the hint" make_package_as_user
+  run_step "make package as root, lintian, the same bytes" make_package
+  run_step "install, check, run and remove the package" package_round_trip
+  echo "fresh: all steps passed ($suite)"
 }
 
 set -m
 trap teardown EXIT
 trap 'on_signal INT 130' INT
 trap 'on_signal TERM 143' TERM
-main
+main "$@"

@@ -1,26 +1,29 @@
 # shellcheck shell=bash
 # The checks that fresh_machine.sh runs in the fresh root, one function a step. Each
-# command inside starts from a clean environment, as a login on that machine would.
-# Sourced; expects $tree (the root), $repo (the checkout) and $jobs.
+# command inside starts from a clean environment, as a login on that machine would, but
+# for CI, which is passed on: under CI no test may be skipped for a missing tool, and as
+# root none at all. Sourced; expects $tree (the root), $repo (the checkout) and $jobs.
 
 CHECKOUT=/usr/src/cuepatch
 CHECK_USER=tester
 MAN_PAGE=/usr/share/man/man1/cuepatch.1.gz
+FUZZ_SECONDS=${FRESH_FUZZ_SECONDS:-5}
 # A scripted session: frame 2, Volume VALUE, quit. Volume is the fifth byte of a
 # frame's field block: 36 (header) + 204 (frame 1) + 9 in frame 2.
 VOLUME_OFFSET_FRAME_2=249
 
 chroot_env() {
   env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive ${CI:+CI=$CI} "$@"
 }
 
 as_root() {
   chroot_env HOME=/root chroot "$tree" /bin/bash -euo pipefail -c "$1"
 }
 
+# A login drops the environment, CI with it; it is given again inside.
 as_user() {
-  chroot_env chroot "$tree" runuser -l "$CHECK_USER" -c "set -euo pipefail; $1"
+  chroot_env chroot "$tree" runuser -l "$CHECK_USER" -c "set -euo pipefail; ${CI:+export CI=$CI;} $1"
 }
 
 # Shell text, for use inside the root: fails unless byte OFFSET of FILE is VALUE.
@@ -63,6 +66,36 @@ make_test_as_root() {
     ls -A /tmp | diff /root/tmp-before - || { echo 'make test left files in /tmp'; exit 1; }"
 }
 
+# make install in two places, then make uninstall of the first: it removes what went
+# there although the other install came later, and leaves the other alone.
+make_install_twice() {
+  as_root "cd $CHECKOUT
+    make install JOBS=$jobs
+    make install PREFIX=/usr DESTDIR=/tmp/stage JOBS=$jobs
+    make uninstall
+    for file in /usr/local/bin/cuepatch /usr/local/share/man/man1/cuepatch.1; do
+      [ ! -e \$file ] || { echo \"\$file is still there after make uninstall\"; exit 1; }
+    done
+    [ -x /tmp/stage/usr/bin/cuepatch ] || { echo 'make uninstall removed the staged install'; exit 1; }
+    make uninstall PREFIX=/usr DESTDIR=/tmp/stage
+    [ -z \"\$(find /tmp/stage -type f)\" ] || { echo 'files left in /tmp/stage'; exit 1; }
+    rm -r /tmp/stage"
+}
+
+# The suite built by clang, the static checks and the fuzz targets, with the clang tools
+# that the machine offers: each target installs its own.
+make_test_clang() {
+  as_root "cd $CHECKOUT && make test-clang JOBS=$jobs"
+}
+
+make_lint() {
+  as_root "cd $CHECKOUT && make lint JOBS=$jobs"
+}
+
+make_fuzz() {
+  as_root "cd $CHECKOUT && make fuzz FUZZ_SECONDS=$FUZZ_SECONDS JOBS=$jobs"
+}
+
 # An ordinary user in a clone of its own, with the packages that root installed. Root
 # clones and hands it over: git refuses to read a repository of another owner.
 make_test_as_user() {
@@ -75,11 +108,45 @@ make_test_as_user() {
       [ -z \"\$left\" ] || { echo \"make test left in the temporary folders: \$left\"; exit 1; }"
 }
 
+# The user asks for make package, whose tools are missing, on a machine whose package
+# lists are gone: the one command it prints for root, run as root, must be enough.
+make_package_as_user() {
+  local hint
+  hint=$(as_user "cd ~/cuepatch && ! make package JOBS=$jobs" | sed -n 's/^  \(apt-get update && .*\)$/\1/p') &&
+    [[ -n $hint ]] || { echo "make package as $CHECK_USER printed no apt-get update && ... line"; return 1; }
+  echo "the hint: $hint"
+  as_root "rm -rf /var/lib/apt/lists/* && $hint" &&
+    as_user "cd ~/cuepatch && make package JOBS=$jobs"
+}
+
+# make package runs lintian when it is there, and fails on any error or warning. Built
+# later, in another clone, the package must equal the user's byte for byte.
 make_package() {
   as_root "cd $CHECKOUT
-    make package JOBS=$jobs
-    ls -l build/package/cuepatch_*.deb"
+    apt-get install -y lintian >/dev/null
+    make package JOBS=$jobs | tee /root/package.log
+    grep -q '^  nothing found' /root/package.log || { echo 'lintian did not check the package'; exit 1; }" &&
+    cmp "$tree$CHECKOUT"/build/package/cuepatch_*.deb "$tree/home/$CHECK_USER"/cuepatch/build/package/cuepatch_*.deb &&
+    echo "the same package in both clones: $(cd "$tree$CHECKOUT/build/package" && sha256sum cuepatch_*.deb)"
 }
+
+# hardening-check on the installed program. Newer versions check the branch protection
+# of AArch64 on every architecture; elsewhere that check does not apply and is left out.
+# Only where the toolchain marks its own programs for control-flow protection (the C
+# library's start files carry the mark) can cuepatch carry it too; elsewhere that one
+# check is left out as well. The log says which were.
+HARDENING_CHECK='options=""
+    case "$(dpkg --print-architecture) $(hardening-check --help 2>&1)" in
+      arm64*) ;;
+      *--nobranchprotection*) echo "branch protection is AArch64'"'"'s: checked without it"; options=--nobranchprotection;;
+    esac
+    if ! hardening-check $options /usr/bin/cuepatch; then
+      printf "int main() { return 0; }\n" >/tmp/probe.cc && c++ -fcf-protection /tmp/probe.cc -o /tmp/probe
+      if readelf -n /tmp/probe | grep -q "x86 feature: IBT, SHSTK"; then exit 1; fi
+      echo "this toolchain marks no program for control-flow protection: checked without it"
+      rm /tmp/probe.cc /tmp/probe; hardening-check $options --nocfprotection /usr/bin/cuepatch
+    fi'
+
 
 # The package installed through apt, one scripted session with the installed program
 # (on a copy of the sample; the program takes short names only), then removed again.
@@ -88,6 +155,9 @@ package_round_trip() {
     apt-get install -y ./build/package/cuepatch_*.deb
     [ \"\$(command -v cuepatch)\" = /usr/bin/cuepatch ] || { echo 'cuepatch is not /usr/bin/cuepatch'; exit 1; }
     [ -f $MAN_PAGE ] || { echo 'no man page $MAN_PAGE'; exit 1; }
+    apt-get install -y --no-install-recommends devscripts man-db >/dev/null
+    $HARDENING_CHECK
+    man cuepatch | grep -q 'edit the cue fields of a binary frame file' || { echo 'man cuepatch does not show the page'; exit 1; }
     cp examples/sample.frm /tmp/sample.frm
     status=0
     printf '2\\rv55\\rq' | cuepatch /tmp/sample.frm >/tmp/sample.txt || status=\$?

@@ -24,6 +24,7 @@
 #include "framefile/file_name.h"
 #include "framefile/frame_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/skip.h"
 #include "tests/support/temp_dir.h"
 
 namespace framefile::testing {
@@ -48,6 +49,7 @@ int runTimeErrorOf(Action&& action) {
   return 0;
 }
 
+using testing_support::SkipCause;
 using testing_support::TempDir;
 
 // A tmpfs mounted on a fresh directory; `reason` says why it could not be mounted.
@@ -89,10 +91,11 @@ int runUnprivileged(Action&& action) {
   }
   const pid_t child = testing_support::startChild([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
-    int code = 254;
+    int code = 0;
     try {
       code = action();
     } catch (...) {
+      code = 254;
     }
     _exit(code);
   });

@@ -76,6 +76,7 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 inline std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   pointers.reserve(texts.size() + 1);
+  // cppcheck-suppress constVariableReference ; only a string that may change gives a char*
   for (std::string& t : texts) pointers.push_back(t.data());
   pointers.push_back(nullptr);
   return pointers;

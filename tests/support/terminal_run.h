@@ -22,6 +22,7 @@
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/process_status.h"
+#include "tests/support/skip.h"
 #include "tests/support/styled_screen.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -31,7 +32,7 @@ namespace testing_support {
 inline const std::string kEndMarker = "[end]";
 
 inline const char* const kNoTmux =
-    "tmux is not installed: the real-terminal tests need it (make deps installs it)";
+    "tmux is not installed: the real-terminal tests need it (make test installs it)";
 
 struct TerminalRunOptions {
   int columns = 80;
@@ -72,7 +73,7 @@ class TerminalRun {
   std::optional<int> status() const {
     const std::string text = readFile(dir_.file("status"));
     if (text.empty()) return std::nullopt;
-    return std::atoi(text.c_str());
+    return wholeNumber(text);
   }
   bool ended() const { return status().has_value(); }
   // Until the status and the settings after the end are recorded.
@@ -94,13 +95,15 @@ class TerminalRun {
   std::string settingsAfter() const { return readFile(dir_.file("after")); }
 
   // The program's process id once it has started, 0 before.
-  pid_t pid() const { return static_cast<pid_t>(std::atoi(readFile(dir_.file("pid")).c_str())); }
+  pid_t pid() const { return static_cast<pid_t>(wholeNumber(readFile(dir_.file("pid")))); }
   // True while the running program has a controlling terminal (its tty in /proc).
   bool hasControllingTerminal() const {
     const std::string stat = readFile("/proc/" + std::to_string(pid()) + "/stat");
     const std::size_t fields = stat.rfind(')');  // after the command name, which may hold blanks
     int tty = 0;  // after the state, the parent, the process group and the session
+    // The kernel's own fields: numbers that fit.
     return fields != std::string::npos &&
+           // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
            std::sscanf(stat.c_str() + fields + 1, " %*c %*d %*d %*d %d", &tty) == 1 && tty != 0;
   }
   // Sends a signal to the program, by its own process id, while it runs.
@@ -168,11 +171,14 @@ class TerminalRun {
   }
 
  private:
-  // GNU screen keeps its sockets in a folder of its own, which must be private.
+  // GNU screen keeps its sockets in a folder of its own, which must be private. By
+  // default it detaches when its terminal hangs up and runs on; with autodetach off it
+  // ends, and its window with it, when the tmux server goes.
   std::string paneCommand() const {
     const std::string shell = "/bin/sh -c " + shellQuote(script());
     if (!options_.insideGnuScreen) return "exec " + shell;
-    return "mkdir -m 700 screens && SCREENDIR=\"$PWD/screens\" exec screen -q -c /dev/null -T screen " +
+    return "mkdir -m 700 screens && echo 'autodetach off' > screenrc && "
+           "SCREENDIR=\"$PWD/screens\" exec screen -q -c screenrc -T screen " +
            shell;
   }
 
@@ -202,7 +208,8 @@ class TerminalRun {
     if (options_.survivesHangup) return s;  // no terminal left to record or to show
     s += "stty -g > after.new; mv after.new after; ";
     s += "printf '%s' " + shellQuote(kEndMarker) + "; ";
-    s += "sleep 30";
+    // The pane stays until the test ends its tmux server, whose hangup ends the wait.
+    s += "exec sleep infinity";
     return s;
   }
 
@@ -246,6 +253,8 @@ inline std::string cursorState(const TmuxSession& tmux) {
   int flag = 0;
   int y = 0;
   int x = 0;
+  // tmux's own numbers, which fit; anything else is shown as it came.
+  // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
   if (std::sscanf(state.c_str(), "%d %d %d", &flag, &y, &x) != 3) return "unknown: " + state;
   return std::string(flag ? "visible " : "hidden ") + std::to_string(y + 1) + "," +
          std::to_string(x + 1);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@ inline CommandOutput runCommand(const std::vector<std::string>& arguments,
                                 std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv(copies.size() + 1, nullptr);
+  // cppcheck-suppress constParameterReference ; only a string that may change gives a char*
   std::transform(copies.begin(), copies.end(), argv.begin(), [](std::string& a) { return a.data(); });
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
@@ -50,6 +53,18 @@ inline CommandOutput runCommand(const std::vector<std::string>& arguments,
   ::close(pipeFds[0]);
   result.status = end.exited ? end.status : -1;
   return result;
+}
+
+// A whole number written by the tests' own shells or by tmux; 0 for text that is not
+// one (yet): an empty file, a partly written one.
+inline int wholeNumber(const std::string& text) {
+  const char* end = text.data() + text.size();
+  const char* start = text.data();
+  while (start != end && *start == ' ') ++start;
+  int value = 0;
+  const auto [stop, error] = std::from_chars(start, end, value);
+  const bool whole = error == std::errc() && (stop == end || *stop == '\n');
+  return whole ? value : 0;
 }
 
 inline bool tmuxAvailable() { return runCommand({"tmux", "-V"}).status == 0; }
@@ -169,7 +184,7 @@ class TmuxSession {
   }
 
   // Bells that tmux saw from the pane.
-  int bells() const { return std::atoi(display("#{@bells}").c_str()); }
+  int bells() const { return wholeNumber(display("#{@bells}")); }
 
   void resize(int columns, int rows) const {
     tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y", std::to_string(rows)});
