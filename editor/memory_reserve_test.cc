@@ -22,11 +22,10 @@ std::size_t impossibleSize() {
   return half;
 }
 
+// AddressSanitizer's allocator ends the program on an allocation it cannot give, without
+// calling the new handler: a sanitizer build has no such test rather than a skipped one.
+#ifndef CUEPATCH_ADDRESS_SANITIZER
 TEST(MemoryReserve, AFailedAllocationGivesTheReserveBackAndFails) {
-#ifdef CUEPATCH_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer's allocator ends the program on an allocation it "
-                  "cannot give, without calling the new handler";
-#endif
   ASSERT_TRUE(keepMemoryForTheEnd());
   EXPECT_NE(std::get_new_handler(), nullptr);
   EXPECT_THROW(::operator delete(::operator new(impossibleSize())), std::bad_alloc);
@@ -35,6 +34,7 @@ TEST(MemoryReserve, AFailedAllocationGivesTheReserveBackAndFails) {
   EXPECT_THROW(::operator delete(::operator new(impossibleSize())), std::bad_alloc);
   EXPECT_NO_THROW(::operator delete(::operator new(64)));
 }
+#endif
 
 TEST(MemoryReserve, TheEndGivesItBack) {
   ASSERT_TRUE(keepMemoryForTheEnd());

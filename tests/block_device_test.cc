@@ -67,14 +67,14 @@ class LoopDevice {
 std::size_t recordOffset(int frame) { return 36 + 204 * static_cast<std::size_t>(frame - 1); }
 
 TEST(BlockDevice, EachEditIsOnTheDeviceWhenTheScreenShowsIt) {
-  if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+  if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   TempDir dir;
   const std::string backing = dir / "backing.img";
   std::string bytes = frameFileBytes(2, kFrames);
   bytes.resize(4096, '\0');  // whole blocks
   writeFile(backing, bytes);
   const LoopDevice loop(backing);
-  if (loop.device().empty()) GTEST_SKIP() << loop.reason();
+  if (loop.device().empty()) CUEPATCH_SKIP(SkipCause::other, loop.reason());
 
   TerminalRunOptions options;
   options.before = "rm data.frm && ln -s " + shellQuote(loop.device()) + " data.frm";

@@ -30,6 +30,7 @@
 
 #include "tests/support/frame_bytes.h"
 #include "tests/support/expected_screens.h"
+#include "tests/support/skip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -400,7 +401,7 @@ TEST_F(BlockedSignals, AStopGivesTheTerminalsBackWhereverItBlocks) {
 // default would; at fg it takes the terminal and draws its screen, and its end gives
 // the settings back.
 TEST(BackgroundStart, TheTerminalStopsTheProgramUntilFg) {
-  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, "tmux is not installed");
   TempDir dir;
   writeFile(dir / "data.frm", frameFileBytes(1, kFrames));
   const std::string script =

@@ -117,11 +117,10 @@ std::vector<rlim_t> bandOf(const std::map<rlim_t, Outcome>& coarse, rlim_t coars
   return steps(from, to, std::max<rlim_t>(4 * kKiB, (to - from) / 64 / (4 * kKiB) * (4 * kKiB)));
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a
+// sanitizer build cannot start under an address-space limit: it has no such test.
+#ifndef CUEPATCH_ADDRESS_SANITIZER
 TEST(MemoryLimit, EveryLimitRunsAsUsualOrEndsWithOutOfMemory) {
-#ifdef CUEPATCH_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
-                  "memory, so a sanitizer build cannot start under an address-space limit";
-#endif
   // Ten words of 20,000 letters: the name alone needs room well after the start.
   const std::vector<std::string> longName(10, std::string(20000, 'a'));
   const Session sessions[] = {
@@ -148,5 +147,6 @@ TEST(MemoryLimit, EveryLimitRunsAsUsualOrEndsWithOutOfMemory) {
     EXPECT_GT(seen[Outcome::asWithoutLimit], 0);
   }
 }
+#endif
 
 }  // namespace

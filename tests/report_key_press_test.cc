@@ -21,7 +21,7 @@ struct Press {
 class ReportKeyPress : public ::testing::TestWithParam<Press> {
  protected:
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+    if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   }
 };
 

@@ -13,7 +13,7 @@ namespace testing_support {
 namespace {
 
 TEST(TerminalTypedName, AUtf8NameShowsAsTyped) {
-  if (!tmuxAvailable()) GTEST_SKIP() << kNoTmux;
+  if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
   TempDir dir;
   writeFile(dir / "\xc3\xa4.frm", frameFileBytes(2, {}));  // ä.frm
   TmuxOptions options;
