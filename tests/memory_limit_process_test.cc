@@ -1,6 +1,7 @@
 // The program under an address-space limit (ulimit -v), swept from below the size that
 // the program needs to start to well above what it needs. At every limit it either does
-// not start (the loader's own failure, status 127), runs the session as it does without
+// not start (the loader's own failure: status 127, or on Debian 13 also a silent
+// SIGSEGV inside the loader just above that), runs the session as it does without
 // a limit, or ends with "Out of memory" and status 0, the file either as it was or with
 // the whole edit; it never aborts and never dies by a signal.
 #include <gtest/gtest.h>
@@ -82,16 +83,33 @@ std::string describe(rlim_t limit, const LimitedRun& run) {
   return text.str();
 }
 
-// Runs `session` at each limit of `limits`, failing on every fault; returns how often
-// each outcome came, and the limits in order with their outcomes.
+// A run that died by a signal before it wrote anything.
+bool diedSilently(const LimitedRun& run) {
+  return !run.process.exited && run.process.output.empty() && run.process.errorOutput.empty();
+}
+
+// Runs `session` at each limit of `limits`, failing on every fault; returns the limits in
+// order with their outcomes. Just above the limits where the loader reports that it
+// cannot map the C library, Debian 13's loader itself can die by SIGSEGV when a mapping
+// fails (a core shows the fault inside ld.so, before any of the program's code): a
+// silent death below every limit at which the program ran counts as not started.
 std::map<rlim_t, Outcome> sweep(const Session& session, const LimitedRun& unlimited,
                                 const std::vector<rlim_t>& limits) {
+  std::map<rlim_t, LimitedRun> runs;
   std::map<rlim_t, Outcome> outcomes;
+  rlim_t firstRan = RLIM_INFINITY;
   for (const rlim_t limit : limits) {
-    const LimitedRun run = runUnder(session, limit);
-    const Outcome outcome = outcomeOf(run, unlimited);
-    EXPECT_NE(outcome, Outcome::fault) << session.what << ", " << describe(limit, run);
-    outcomes[limit] = outcome;
+    runs[limit] = runUnder(session, limit);
+    outcomes[limit] = outcomeOf(runs[limit], unlimited);
+    const bool ran = outcomes[limit] == Outcome::asWithoutLimit ||
+                     outcomes[limit] == Outcome::outOfMemory;
+    if (ran) firstRan = std::min(firstRan, limit);
+  }
+  for (auto& [limit, outcome] : outcomes) {
+    if (outcome == Outcome::fault && limit < firstRan && diedSilently(runs[limit])) {
+      outcome = Outcome::notStarted;
+    }
+    EXPECT_NE(outcome, Outcome::fault) << session.what << ", " << describe(limit, runs[limit]);
   }
   return outcomes;
 }
