@@ -25,8 +25,6 @@ WERROR ?= OFF
 CMAKE_OPTIONS = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 # Build folders, overridable so that several builds can live side by side.
-ASAN_DIR ?= build/asan
-CLANG_DIR ?= build/clang
 FUZZ_DIR ?= build/fuzz
 LINT_DIR ?= build/release
 BENCH_DIR ?= build/release
@@ -61,25 +59,30 @@ run: build
 	cp examples/sample.frm build/sample.frm
 	cd build && ./release/cuepatch sample.frm
 
-# The last lines say how many tests were skipped; ctest lists them above.
+# Runs the tests of the preset $(1); the last lines say how many were skipped (ctest
+# lists them above).
+define run-tests
+	@ctest --preset $(1) -j $(JOBS) --output-log build/$(1)/ctest.log; status=$$?; \
+	  skipped=$$(grep -c -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$$' build/$(1)/ctest.log); \
+	  echo "Tests skipped: $$skipped"; exit $$status
+endef
+
 test: test-deps
 	cmake --preset release -DBUILD_TESTING=ON $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	@ctest --preset release -j $(JOBS) --output-log build/release/ctest.log; status=$$?; \
-	  skipped=$$(grep -c -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$$' build/release/ctest.log); \
-	  echo "Tests skipped: $$skipped"; exit $$status
+	$(call run-tests,release)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: test-deps
-	cmake --preset asan -B $(ASAN_DIR) $(CMAKE_OPTIONS) >/dev/null
-	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	cmake --preset asan $(CMAKE_OPTIONS) >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	$(call run-tests,asan)
 
 # The whole test suite built by clang (with the same libstdc++).
 test-clang: clang-deps
-	cmake --preset clang -B $(CLANG_DIR) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_OPTIONS) >/dev/null
-	cmake --build $(CLANG_DIR) -j $(JOBS)
-	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS)
+	cmake --preset clang -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_OPTIONS) >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+	$(call run-tests,clang)
 
 # Targets kept in files of their own (make test-fresh).
 -include $(wildcard make/*.mk)
