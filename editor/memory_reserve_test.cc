@@ -5,13 +5,7 @@
 #include <limits>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CUEPATCH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CUEPATCH_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "tests/support/address_sanitizer.h"
 
 namespace editor {
 namespace {

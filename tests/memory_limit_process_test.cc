@@ -10,17 +10,10 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transcript.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CUEPATCH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CUEPATCH_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
