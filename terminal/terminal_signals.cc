@@ -80,6 +80,8 @@ void stopAsTheTerminalAsks(int signalNumber) {
   ::sigaction(signalNumber, &mine, nullptr);
 }
 
+// The type of an SA_SIGINFO handler is fixed: `info` cannot point to const.
+// cppcheck-suppress constParameterCallback
 extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   if ((signalNumber == SIGTTIN || signalNumber == SIGTTOU) && info != nullptr &&

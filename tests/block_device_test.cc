@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,22 +17,6 @@ namespace {
 
 const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}, {-5, 0, 255, 7, 9}};
 
-// What a command printed on its standard output and error, and its exit status.
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  result.status = ::pclose(pipe);
-  return result;
-}
-
 // A loop device over `backing`, detached at the end of the test; `reason` says why
 // there is none.
 class LoopDevice {
@@ -43,7 +26,7 @@ class LoopDevice {
       reason_ = "a loop device needs root";
       return;
     }
-    const CommandResult attached = runCommand("losetup --find --show " + shellQuote(backing));
+    const CommandOutput attached = runCommand({"losetup", "--find", "--show", backing});
     if (attached.status != 0 || attached.output.rfind("/dev/", 0) != 0) {
       reason_ = "losetup failed: " + attached.output;
       return;
@@ -51,7 +34,7 @@ class LoopDevice {
     device_ = attached.output.substr(0, attached.output.find('\n'));
   }
   ~LoopDevice() {
-    if (!device_.empty()) runCommand("losetup -d " + shellQuote(device_));
+    if (!device_.empty()) runCommand({"losetup", "-d", device_});
   }
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
@@ -80,7 +63,7 @@ TEST(BlockDevice, EachEditIsOnTheDeviceWhenTheScreenShowsIt) {
   options.before = "rm data.frm && ln -s " + shellQuote(loop.device()) + " data.frm";
   TerminalRun run("", options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
   ASSERT_TRUE(screenBecomes(tmux, screen));
   ASSERT_TRUE(chooseFrameInPane(tmux, "2"));

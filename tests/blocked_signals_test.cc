@@ -414,7 +414,7 @@ TEST(BackgroundStart, TheTerminalStopsTheProgramUntilFg) {
                                 shellQuote(CUEPATCH_BINARY));
   ASSERT_EQ(tmux.startError(), "");
   ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "pid").empty(); }));
-  const pid_t pid = std::atoi(readFile(dir / "pid").c_str());
+  const pid_t pid = static_cast<pid_t>(wholeNumber(readFile(dir / "pid")));
   ASSERT_TRUE(pollUntil([&] { return processState(pid) == 'T'; })) << "not stopped";
   const std::string paneTty = tmux.display("#{pane_tty}");
   EXPECT_EQ(runCommand({"stty", "-g", "-F", paneTty}).output, readFile(dir / "before"));

@@ -29,7 +29,7 @@ TEST_P(ReportKeyPress, EndsTheWait) {
   const std::string original = frameFileBytes(1, {{100, 200, 10, 1, 2}});
   TerminalRun run(original);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?")) << tmux.dump();
   tmux.sendText("-1");
   tmux.sendKeys({"Enter"});

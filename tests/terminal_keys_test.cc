@@ -225,7 +225,7 @@ TEST_F(TerminalSequences, OfEachTerminalFamily) {
 TEST_F(TerminalSequences, KeypadEnterEndsALine) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendBytes("\x1bOq\x1bOM");
   ASSERT_TRUE(tmux.waitForRow(21, kMenu2)) << tmux.dump();

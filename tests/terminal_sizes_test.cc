@@ -286,7 +286,7 @@ TEST_P(SmallTerminals, HideTheCursorAndPlaceReportsInView) {
   const std::string original = frameFileBytes(2, kFrames);
   TerminalRun run(original, options);
   ASSERT_EQ(run.startError(), "");
-  TmuxSession& tmux = run.tmux();
+  const TmuxSession& tmux = run.tmux();
   std::vector<std::string> screen = summaryScreen("DATA.FRM", 2);
   ASSERT_TRUE(screenBecomes(tmux, visiblePart(screen, c.columns, c.rows)));
   EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
