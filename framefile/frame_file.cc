@@ -73,7 +73,7 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
     closeFrameFile(file);
     ends::raiseRunTimeError(number, where);
   }
-  // signals: a stop gives the terminal its settings back, the continue raw mode again
+  // A stop gives the terminal its settings back, the continue raw mode again
   console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings.settings());
 }
 
@@ -105,7 +105,7 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
             std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
-    // signals: a stop or an ending signal is acted on before the device read can block
+    // A stop or an ending signal is acted on before the device read can block
     if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLIN);
     return file.characterDevice ? ::read(file.fd, destination, size)
                                 : ::pread(file.fd, destination, size, position - 1);
@@ -124,7 +124,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
              int count, std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
-    // signals: as for the read
+    // As for the read
     if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLOUT);
     return file.characterDevice ? ::write(file.fd, source, size)
                                 : ::pwrite(file.fd, source, size, position - 1);
@@ -150,7 +150,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
 
 void closeFrameFile(FrameFile& file) {
   if (file.fd >= 0) {
-    console::signals::clearDeviceRestore();  // signals: no stop gives it back any more
+    console::signals::clearDeviceRestore();  // no stop gives it back any more
     restoreDeviceMode(file.savedTerminalSettings);
     ::close(file.fd);
   }
