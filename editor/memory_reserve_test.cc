@@ -10,15 +10,15 @@
 namespace editor {
 namespace {
 
+// AddressSanitizer's allocator ends the program on an allocation it cannot give, without
+// calling the new handler: a sanitizer build has no such test rather than a skipped one.
+#ifndef CUEPATCH_ADDRESS_SANITIZER
 // An allocation that no host can give, sized at run time so the compiler cannot see it.
 std::size_t impossibleSize() {
   volatile std::size_t half = std::numeric_limits<std::size_t>::max() / 2;
   return half;
 }
 
-// AddressSanitizer's allocator ends the program on an allocation it cannot give, without
-// calling the new handler: a sanitizer build has no such test rather than a skipped one.
-#ifndef CUEPATCH_ADDRESS_SANITIZER
 TEST(MemoryReserve, AFailedAllocationGivesTheReserveBackAndFails) {
   ASSERT_TRUE(keepMemoryForTheEnd());
   EXPECT_NE(std::get_new_handler(), nullptr);

@@ -15,6 +15,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/transcript.h"
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a
+// sanitizer build cannot start under an address-space limit: it has none of this.
+#ifndef CUEPATCH_ADDRESS_SANITIZER
 namespace {
 
 using namespace testing_support;
@@ -128,9 +131,6 @@ std::vector<rlim_t> bandOf(const std::map<rlim_t, Outcome>& coarse, rlim_t coars
   return steps(from, to, std::max<rlim_t>(4 * kKiB, (to - from) / 64 / (4 * kKiB) * (4 * kKiB)));
 }
 
-// AddressSanitizer reserves terabytes of address space for its shadow memory, so a
-// sanitizer build cannot start under an address-space limit: it has no such test.
-#ifndef CUEPATCH_ADDRESS_SANITIZER
 TEST(MemoryLimit, EveryLimitRunsAsUsualOrEndsWithOutOfMemory) {
   // Ten words of 20,000 letters: the name alone needs room well after the start.
   const std::vector<std::string> longName(10, std::string(20000, 'a'));
@@ -158,6 +158,6 @@ TEST(MemoryLimit, EveryLimitRunsAsUsualOrEndsWithOutOfMemory) {
     EXPECT_GT(seen[Outcome::asWithoutLimit], 0);
   }
 }
-#endif
 
 }  // namespace
+#endif
