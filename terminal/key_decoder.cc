@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "terminal/cp437.h"
+#include "terminal/utf8.h"
 
 namespace console {
 
@@ -350,35 +351,14 @@ Step escapeStep(std::string_view s, bool flushing) {
   return keyStep(1, kEscKey);
 }
 
-// One UTF-8 character (shortest form, no surrogates, up to U+10FFFF).
+// One UTF-8 character as its glyph; dropped when broken or without a code.
 Step utf8Step(std::string_view s, bool flushing) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  std::uint32_t codePoint = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the next byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, codePoint = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, codePoint = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return dropStep(1);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return flushing ? dropStep(i) : kNeedMore;
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < low || c > high) return dropStep(i);  // the bad byte is decoded anew
-    low = 0x80, high = 0xBF;
-    codePoint = (codePoint << 6) | (c & 0x3Fu);
-  }
-  const int code = unicodeToCp437(codePoint);
-  if (code < 1 || code > 0xFF) return dropStep(length);
-  return keyStep(length, glyphKey(static_cast<std::uint8_t>(code)));
+  const Utf8Char c = firstUtf8Char(s);
+  if (c.outcome == Utf8Char::Outcome::needMore) return flushing ? dropStep(c.length) : kNeedMore;
+  if (c.outcome == Utf8Char::Outcome::invalid) return dropStep(c.length);  // the bad byte anew
+  const int code = unicodeToCp437(c.codePoint);
+  if (code < 1 || code > 0xFF) return dropStep(c.length);
+  return keyStep(c.length, glyphKey(static_cast<std::uint8_t>(code)));
 }
 
 Step decodeStep(std::string_view s, bool flushing) {
