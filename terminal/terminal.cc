@@ -19,6 +19,7 @@
 #include "terminal/terminal_signals.h"
 #include "ends/program_end.h"
 #include "terminal/raw_mode.h"
+#include "terminal/terminal_answers.h"
 #include "terminal/terminal_device.h"
 
 namespace console {
@@ -59,6 +60,13 @@ void send(Terminal& terminal, std::string_view bytes) {
   ++terminal.writesSent;
 }
 
+// The keys typed meanwhile are handed out first by readTyped.
+void askForegroundToGiveBack(Terminal& terminal) {
+  ForegroundAnswer answer = askForeground(terminal.fd);
+  terminal.typedAhead = std::move(answer.typed);
+  if (!answer.colour.empty()) terminal.hold.foregroundBack = foregroundGiveBack(answer.colour);
+}
+
 void redrawWhole(Terminal& terminal) {
   readSize(terminal);
   invalidateTerminal(terminal);
@@ -69,7 +77,7 @@ void redrawWhole(Terminal& terminal) {
 std::string lookToGiveBack(DeviceHold& hold) {
   if (!hold.modesSet) return {};
   hold.modesSet = false;
-  return std::string(hold.modes.leave) + std::string(kDefaultLook);
+  return std::string(hold.modes.leave) + hold.foregroundBack + std::string(kDefaultLook);
 }
 
 struct PendingSignals {
@@ -190,7 +198,8 @@ void openTerminalOn(Terminal& terminal, int fd, int& width, int& height) {
   const std::string_view name = termName == nullptr ? "" : termName;
   terminal.erasesInColour = erasesInColour(name);
   terminal.hold.modes = terminalModes(name);
-  signals::setCrashModes(terminal.hold.modes.leave);
+  if (terminal.hold.modes.asksForeground) askForegroundToGiveBack(terminal);
+  signals::setCrashModes(std::string(terminal.hold.modes.leave) + terminal.hold.foregroundBack);
 }
 
 bool isRedirected(const Terminal& terminal, int fd) {
@@ -228,6 +237,7 @@ DeviceHold::DeviceHold(DeviceHold&& other) noexcept
       ownsFd(std::exchange(other.ownsFd, false)),
       settings(std::move(other.settings)),
       modes(other.modes),
+      foregroundBack(std::move(other.foregroundBack)),
       modesSet(std::exchange(other.modesSet, false)),
       handlersInstalled(std::exchange(other.handlersInstalled, false)) {}
 
@@ -238,6 +248,7 @@ DeviceHold& DeviceHold::operator=(DeviceHold&& other) noexcept {
     ownsFd = std::exchange(other.ownsFd, false);
     settings = std::move(other.settings);
     modes = other.modes;
+    foregroundBack = std::move(other.foregroundBack);
     modesSet = std::exchange(other.modesSet, false);
     handlersInstalled = std::exchange(other.handlersInstalled, false);
   }

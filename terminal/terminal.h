@@ -31,6 +31,8 @@ struct DeviceHold {
   bool ownsFd = false;           // opened here (/dev/tty or a copy), so closed at the end
   tty::SavedSettings settings;   // as at start, so raw mode is left at every end
   TerminalModes modes;           // decided by TERM at open
+  std::string foregroundBack;    // gives the default foreground back (modes.asksForeground
+                                 // and a colour reported at open), else empty
   bool modesSet = false;         // modes.enter and the program's look are in force
   bool handlersInstalled = false;
 
@@ -64,6 +66,8 @@ struct Terminal {
   bool erasesInColour = true;   // erasing fills with the current background (decided by
                                 // TERM at open); else blank cells are sent instead
   PlainTextPlace plainText;     // where the next plain output lands (once held)
+  std::string typedAhead;       // keys read at open among the terminal's answers, which
+                                // readTyped hands out first
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
@@ -77,8 +81,10 @@ struct Terminal {
 // terminal.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
 // reads return at least one byte); chooses its modes by TERM (terminal_modes.h), which
-// the first screen sets. Installs the signal handlers and ignores SIGPIPE
-// and SIGXFSZ (also when headless, so that the ending signals still close the file).
+// the first screen sets, and where they need it asks the terminal for its default
+// foreground (terminal_answers.h), keeping the keys typed meanwhile. Installs the signal
+// handlers and ignores SIGPIPE and SIGXFSZ (also when headless, so that the ending
+// signals still close the file).
 // Returns the model size by the size rule: exactly 40 or 80 columns and 25, 43 or 50
 // rows keep their size, anything else gives 80 x 25.
 void openTerminal(Terminal& terminal, int& width, int& height);
@@ -198,12 +204,12 @@ void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int tim
 // `previous` (0xFF: unknown, so everything is set from a reset). Empty when equal.
 std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
 
-// Appends what has been typed on the console terminal to `bytes`, without waiting
-// (nothing when nothing is waiting, or headless). False when the terminal is gone: its
-// end of file, or EIO after a hangup.
+// Appends what has been typed on the console terminal to `bytes` (typedAhead first),
+// without waiting (nothing when nothing is waiting, or headless). False when the
+// terminal is gone: its end of file, or EIO after a hangup.
 bool readTyped(Terminal& terminal, std::string& bytes);
 
-// Drops what has been typed on the console terminal and not read yet.
+// Drops what has been typed on the console terminal and not read yet (typedAhead too).
 void discardTyped(Terminal& terminal);
 
 // One byte of `fd` (redirected standard input), read alone so that whatever follows

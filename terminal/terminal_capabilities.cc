@@ -1,5 +1,6 @@
 // What a terminal can do beyond the xterm-style sequences every supported terminal
 // takes, decided by its TERM name.
+#include <string>
 #include <string_view>
 
 #include "terminal/terminal.h"
@@ -27,13 +28,12 @@ bool namesFamily(std::string_view name, std::string_view family) {
 // NumLock is off, which read as digits, whereas outside it they send the editing keys'
 // own sequences and Enter sends CR; st keeps the cursor-key mode of its entry. The
 // cursor colour only where OSC 112 gives it back: st and rxvt-unicode take OSC 12 but
-// not 112, mlterm draws its underline cursor in its default foreground whatever OSC 12
-// says.
+// not 112; mlterm's default foreground in its place (terminal_modes.h).
 constexpr TerminalModes kXtermMeta = {
     "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\",
     "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\"};
 constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
-constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b[?1036s\x1b[?1036h", "\x1b[?1l\x1b[?1036l\x1b[?1036r"};
+constexpr TerminalModes kMlterm = {"\x1b[?1h\x1b[?1036s\x1b[?1036h", "\x1b[?1l\x1b[?1036l\x1b[?1036r", true};
 constexpr TerminalModes kKitty = {"\x1b[?1h\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b]112\x1b\\"};
 constexpr TerminalModes kGnuScreen = {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
 constexpr TerminalModes kCursorKeysOnly = {"\x1b[?1h", "\x1b[?1l"};  // st
@@ -41,6 +41,10 @@ constexpr TerminalModes kRxvt = {"", ""};
 constexpr TerminalModes kLinux = {"", ""};
 
 }  // namespace
+
+std::string foregroundGiveBack(std::string_view reported) {
+  return "\x1b]10;" + std::string(reported) + "\x1b\\";
+}
 
 bool erasesInColour(std::string_view termName) {
   return !namesGnuScreen(termName) || termName.ends_with("-bce");

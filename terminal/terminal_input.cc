@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "terminal/terminal.h"
 
@@ -24,6 +25,7 @@ bool hasBytes(int fd) {
 }  // namespace
 
 bool readTyped(Terminal& terminal, std::string& bytes) {
+  bytes += std::exchange(terminal.typedAhead, {});
   if (terminal.fd < 0 || !hasBytes(terminal.fd)) return true;
   char buffer[256];
   ssize_t count;
@@ -37,6 +39,7 @@ bool readTyped(Terminal& terminal, std::string& bytes) {
 }
 
 void discardTyped(Terminal& terminal) {
+  terminal.typedAhead.clear();
   if (terminal.fd >= 0) ::tcflush(terminal.fd, TCIFLUSH);
 }
 

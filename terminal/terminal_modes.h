@@ -4,6 +4,7 @@
 // program does not read.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -23,10 +24,21 @@ namespace console {
 // Each only where the family takes it and can give it back: the cursor colour in xterm,
 // VTE, kitty, alacritty and tmux; the Linux console takes none of them; st and GNU
 // screen only keypad transmit.
+// mlterm draws its cursor in its default foreground, whatever OSC 12 says, and has no
+// OSC 112 or 110: there the default foreground (OSC 10) is set light grey instead
+// (kLightForeground; no cell of the screen shows it, each has colours of its own) and
+// given back as the colour that the terminal reported at open (terminal_answers.h).
+// Without a report it is left alone.
 struct TerminalModes {
   std::string_view enter;
   std::string_view leave;
+  bool asksForeground = false;  // the default foreground stands in for the cursor colour
 };
+
+inline constexpr std::string_view kLightForeground = "\x1b]10;#d0d0d0\x1b\\";
+
+// The bytes that set the default foreground to `reported` (an OSC 10 colour report).
+std::string foregroundGiveBack(std::string_view reported);
 
 TerminalModes terminalModes(std::string_view termName);
 

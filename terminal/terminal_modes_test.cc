@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -178,13 +179,77 @@ TEST_F(ModesTest, OwnershipMovesAndAForgottenEndStillGivesEverythingBack) {
   expectGivenBack(vt, pty.slave, original);
 }
 
-TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
-  Pty pty(80, 25);
-  termios original{};
-  ::tcgetattr(pty.slave, &original);
+// mlterm: the default foreground stands in for the cursor colour. What the terminal
+// answers waits on the pseudo-terminal before the open, among keys typed meanwhile.
+struct ForegroundCase {
+  const char* what;
+  const char* answers;
+  const char* reported;  // the colour given back at the end; empty: none set at all
+  const char* typed;
+};
+
+const ForegroundCase kForegroundCases[] = {
+    {"reported", "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b[?63;1;2c", "rgb:0000/0000/0000", ""},
+    {"keys typed around the answers stay keys", "1\x1b]10;rgb:ffff/ffff/ffff\a2\x1b[?1;2c3",
+     "rgb:ffff/ffff/ffff", "123"},
+    {"no report: left alone", "\x1b[?1;2cq", "", "q"},
+    {"a report that is no colour: left alone", "\x1b]10;rgb:0/0/0;1\x1b\\\x1b[?1;2c", "", ""},
+};
+
+// A terminal in raw mode already, so that the waiting answers are neither echoed nor held
+// for a line end.
+void makeRaw(int fd) {
+  termios raw{};
+  ::tcgetattr(fd, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(fd, TCSANOW, &raw);
+}
+
+TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasReported) {
+  const char* term = std::getenv("TERM");
+  const std::string savedTerm = term == nullptr ? "" : term;
+  ::setenv("TERM", "mlterm-256color", 1);
+  for (const ForegroundCase& c : kForegroundCases) {
+    SCOPED_TRACE(c.what);
+    Pty pty(80, 25);
+    makeRaw(pty.slave);
+    termios original{};
+    ::tcgetattr(pty.slave, &original);
+    const std::string answers = c.answers;
+    ASSERT_EQ(::write(pty.master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    Terminal terminal;
+    int width = 0;
+    int height = 0;
+    openTerminalOn(terminal, pty.slave, width, height);
+    ScreenState screen = makeScreenState(width, height);
+    screen.touched = true;
+    syncTerminal(terminal, screen);
+    Vt vt(80, 25);
+    vt.feed(pty.readOutput());
+    EXPECT_EQ(vt.questions, 2) << "the colour, then DA1";
+    EXPECT_EQ(vt.defaultForeground, *c.reported == 0 ? "" : "#d0d0d0");
+    std::string typed;
+    EXPECT_TRUE(readTyped(terminal, typed));
+    EXPECT_EQ(typed, c.typed);
+
+    closeTerminal(terminal, screen, EndCursor::afterReport);
+    vt.feed(pty.readOutput());
+    EXPECT_EQ(vt.defaultForeground, c.reported);
+    expectGivenBack(vt, pty.slave, original);
+    EXPECT_EQ(vt.unknown, "");
+  }
+  ::setenv("TERM", savedTerm.c_str(), 1);
+}
+
+// A child opens the terminal under `termName` (its answers waiting on the
+// pseudo-terminal), draws, and crashes; returns what it sent.
+std::string crashOutput(Pty& pty, const char* termName, const std::string& answers) {
   const pid_t child = fork();
   if (child == 0) {
-    ::setenv("TERM", "xterm", 1);
+    ::setenv("TERM", termName, 1);
+    if (::write(pty.master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
+      _exit(1);
+    }
     Terminal terminal;
     int width = 0;
     int height = 0;
@@ -199,11 +264,31 @@ TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const std::string output = pty.readOutput();
+  EXPECT_TRUE(WIFSIGNALED(status));
+  return pty.readOutput();
+}
+
+TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
+  Pty pty(80, 25);
+  termios original{};
+  ::tcgetattr(pty.slave, &original);
+  const std::string output = crashOutput(pty, "xterm", "");
   ASSERT_TRUE(output.starts_with(terminalModes("xterm").enter)) << "the first screen set them";
   Vt vt(80, 25);
   vt.feed(output);
+  expectGivenBack(vt, pty.slave, original);
+}
+
+TEST(TerminalModesCrash, ACrashGivesMltermsForegroundBack) {
+  Pty pty(80, 25);
+  makeRaw(pty.slave);
+  termios original{};
+  ::tcgetattr(pty.slave, &original);
+  const std::string output =
+      crashOutput(pty, "mlterm", "\x1b]10;rgb:1234/5678/9abc\x1b\\\x1b[?1;2c");
+  Vt vt(80, 25);
+  vt.feed(output);
+  EXPECT_EQ(vt.defaultForeground, "rgb:1234/5678/9abc");
   expectGivenBack(vt, pty.slave, original);
 }
 

@@ -123,6 +123,7 @@ void startWholeRedraw(Drawing& d) {
   Terminal& t = d.terminal;
   if (!t.hold.modesSet) {
     d.out += t.hold.modes.enter;
+    if (!t.hold.foregroundBack.empty()) d.out += kLightForeground;
     t.hold.modesSet = true;
   }
   d.out += "\x1b[?25l";

@@ -47,7 +47,10 @@ termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
 volatile sig_atomic_t gCursorHidden = 0;
 volatile sig_atomic_t gDrawn = 0;
-std::string_view gCrashModes;  // set at open, before the cursor is first switched off
+// Set at open, before the cursor is first switched off; a copy, so that the handlers
+// never read storage that the normal flow moves or frees.
+std::array<char, 256> gCrashModes{};
+volatile sig_atomic_t gCrashModesSize = 0;
 bool gModesGivenBack = false;  // a stop sent gCrashModes (normal flow only)
 
 // A terminal named as the frame file, given back at a stop (normal flow only).
@@ -100,7 +103,7 @@ extern "C" void crashHandler(int signalNumber) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
     if (gCursorHidden) {
-      const ssize_t modes = ::write(fd, gCrashModes.data(), gCrashModes.size());
+      const ssize_t modes = ::write(fd, gCrashModes.data(), static_cast<std::size_t>(gCrashModesSize));
       const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
       static_cast<void>(modes);
       static_cast<void>(written);
@@ -186,7 +189,7 @@ void giveBackTerminals() {
   if (fd >= 0 && !inBackground(fd)) {
     pollfd entry{fd, POLLOUT, 0};
     if (gDrawn != 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0) {
-      const ssize_t modes = ::write(fd, gCrashModes.data(), gCrashModes.size());
+      const ssize_t modes = ::write(fd, gCrashModes.data(), static_cast<std::size_t>(gCrashModesSize));
       const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
       static_cast<void>(modes);
       static_cast<void>(written);
@@ -334,7 +337,14 @@ void setDeviceRestore(int fd, const termios& settings) {
 
 void clearDeviceRestore() { gDeviceFd = -1; }
 
-void setCrashModes(std::string_view leave) { gCrashModes = leave; }
+void setCrashModes(std::string_view leave) {
+  gCrashModesSize = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t size = std::min(leave.size(), gCrashModes.size());
+  std::copy_n(leave.begin(), size, gCrashModes.begin());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gCrashModesSize = static_cast<sig_atomic_t>(size);
+}
 
 bool takeModesGivenBack() { return std::exchange(gModesGivenBack, false); }
 

@@ -85,7 +85,7 @@ void waitForDevice(int fd, short events);
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
-// The bytes that give the terminal's modes back (terminal_modes.h: static storage),
+// The bytes that give the terminal's modes back (terminal_modes.h; copied, up to 256),
 // which a crash sends before kDefaultLook while the cursor is switched off.
 void setCrashModes(std::string_view leave);
 // Whether a stop gave the modes back since the last call (then the next screen sets them

@@ -49,6 +49,8 @@ struct Vt {
   bool metaSendsEscape = false;
   bool savedMetaSendsEscape = false;
   std::string cursorColour;
+  std::string defaultForeground;  // OSC 10 (empty: the terminal's own)
+  int questions = 0;              // answers asked for: OSC 10 ; ? and DA1 (CSI c)
   std::string unknown;            // sequences and control bytes not expected
 
   Vt(int columns_, int rows_)
@@ -142,7 +144,8 @@ struct Vt {
     return j + 1;
   }
 
-  // OSC up to ST (ESC \\): the cursor colour set (12) or given back (112).
+  // OSC up to ST (ESC \\): the cursor colour set (12) or given back (112), the default
+  // foreground asked for or set (10).
   std::size_t operatingSystemCommand(std::string_view bytes, std::size_t i) {
     const std::size_t end = bytes.find("\x1b\\", i + 2);
     if (end == std::string_view::npos) {
@@ -154,6 +157,10 @@ struct Vt {
       cursorColour = std::string(command.substr(3));
     } else if (command == "112") {
       cursorColour.clear();
+    } else if (command == "10;?") {
+      ++questions;
+    } else if (command.starts_with("10;")) {
+      defaultForeground = std::string(command.substr(3));
     } else {
       unknown += "osc:" + std::string(command) + " ";
     }
@@ -209,6 +216,8 @@ struct Vt {
       }
     } else if (final == 'q' && intermediate == " ") {
       cursorShape = parameter(parameters, 0, 0);
+    } else if (final == 'c' && !privateMode && parameters.empty()) {
+      ++questions;
     } else {
       unknown += text + " ";
     }

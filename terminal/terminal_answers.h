@@ -1,0 +1,34 @@
+// A question the program asks the console terminal at open, and its answer, picked out
+// of the bytes the terminal sends: keys typed meanwhile may stand before, between and
+// after the answers, and stay keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The default foreground colour (OSC 10 ; ?), then the primary device attributes (DA1),
+// which every terminal answers, and in the order asked: its answer ends the wait, also
+// on a terminal that does not report the colour.
+inline constexpr std::string_view kForegroundQuestion = "\x1b]10;?\x1b\\\x1b[c";
+
+struct ForegroundAnswer {
+  bool complete = false;  // the DA1 answer came: nothing more is to come
+  std::string colour;     // as reported, "rgb:" and three groups of 1 to 4 hex digits;
+                          // empty when none came, or what came was no such colour
+  std::string typed;      // every other byte, in order: the keys typed meanwhile
+};
+
+// Sorts what the terminal sent so far. An answer that is not finished yet at the end of
+// `received` counts as typed bytes; a colour report that is not a colour as above is
+// dropped, so that no byte of it is ever sent back to the terminal.
+ForegroundAnswer sortForegroundAnswer(std::string_view received);
+
+// Asks the terminal on `fd` (in raw mode) and reads its answer, until the DA1 answer,
+// kAnswerTimeLimitMs, or a signal, whichever comes first; a signal stays pending for the
+// program's own waits.
+inline constexpr int kAnswerTimeLimitMs = 1000;
+ForegroundAnswer askForeground(int fd);
+
+}  // namespace console
