@@ -46,9 +46,13 @@ fail() {
   exit 1
 }
 
-window=$(timeout "$WAIT_LIMIT" xdotool search --sync --pid "$emulatorPid" 2>/dev/null | tail -1)
+# The window once it is mapped: the focus cannot go to one that is not, and an emulator
+# may name its window (with its pid) before it maps it.
+window=$(timeout "$WAIT_LIMIT" xdotool search --sync --onlyvisible --pid "$emulatorPid" \
+  2>/dev/null | tail -1)
 [[ -n $window ]] || fail "no window"
-xdotool windowfocus --sync "$window" 2>/dev/null
+timeout "$WAIT_LIMIT" xdotool windowfocus --sync "$window" 2>/dev/null ||
+  fail "the window did not take the focus"
 
 # The keys as the terminal sends them before the program: one probe of session.sh.
 pressProbeKeys() {
