@@ -51,9 +51,10 @@ for emulator in "${emulators[@]}"; do
   ((PIPESTATUS[0] == 0)) || status=1
 done
 echo
-echo "emulator  checks  failed"
+printf '%-14s %6s  %6s\n' emulator checks failed
 for emulator in "${emulators[@]}"; do
-  printf '%-9s %6d  %6d\n' "$emulator" "$(grep -c " $emulator " "$work/results")" \
-    "$(grep -c "^FAIL   $emulator " "$work/results")"
+  printf '%-14s %6d  %6d\n' "$emulator" \
+    "$(awk -v e="$emulator" '$2 == e' "$work/results" | wc -l)" \
+    "$(awk -v e="$emulator" '$1 == "FAIL" && $2 == e' "$work/results" | wc -l)"
 done
 exit "$status"

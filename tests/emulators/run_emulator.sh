@@ -2,8 +2,9 @@
 # One terminal emulator on the running X server ($DISPLAY): opens it at 80 x 25 on
 # session.sh, which runs the program on a fresh copy of the sample frame file; types the
 # key table of cases.txt with xdotool and checks each result in the file's bytes; ends
-# the program through "Hit any key to return to system" with Shift-Left; then checks
-# that the terminal's settings, the keys it sends and its cursor colour are as before.
+# the program through "Hit any key to return to system" with Shift-Left (or the end key
+# that emulators.txt gives); then checks that the terminal's settings, the keys it sends
+# and its cursor colour are as before.
 #   run_emulator.sh NAME PROGRAM WORK_DIR
 # Prints one line per check ("ok ..." or "FAIL ..."); exits 1 when any check failed.
 set -uo pipefail
@@ -19,12 +20,13 @@ readonly kProbeKeys="Up KP_Enter alt+1 Insert Home z"
 failures=0
 
 report() {  # ok|FAIL, what
-  printf '%-6s %-8s %s\n' "$1" "$name" "$2"
+  printf '%-6s %-14s %s\n' "$1" "$name" "$2"
   [[ $1 == ok ]] || failures=$((failures + 1))
 }
 
-command=$(awk -F'|' -v n="$name" '$1 == n {print $2}' "$here/emulators.txt")
+IFS='|' read -r _ command endKey < <(awk -F'|' -v n="$name" '$1 == n' "$here/emulators.txt")
 [[ -n $command ]] || { report FAIL "no such emulator in emulators.txt"; exit 1; }
+endKey=${endKey:-shift+Left}
 rm -rf "$dir" && mkdir -p "$dir/home"
 cp "$here/../../examples/sample.frm" "$frameFile"
 
@@ -97,17 +99,17 @@ while IFS='|' read -r case keys expected exceptions; do
   stopWatch
 done <"$here/cases.txt"
 
-# A report, then "Hit any key to return to system", answered by Shift-Left.
+# A report, then "Hit any key to return to system", answered by the end key.
 xdotool key --delay 20 n
 waitForKeyWait "$programPid" || fail "no frame prompt"
 written=$(bytesWritten "$programPid")
 xdotool key --delay 20 minus 1 Return
 waitForKeyWaitAfterPause "$programPid" "$written" 31 || fail "no wait after the report"
-xdotool key shift+Left
+xdotool key "$endKey"
 if waitForFile "$dir/status"; then
-  report ok "Hit any key ends on Shift-Left (status $(cat "$dir/status"))"
+  report ok "Hit any key ends on $endKey (status $(cat "$dir/status"))"
 else
-  report FAIL "Hit any key ignored Shift-Left"
+  report FAIL "Hit any key ignored $endKey"
   xdotool key Return
   waitForFile "$dir/status" || fail "the program did not end"
 fi
