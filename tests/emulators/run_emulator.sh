@@ -74,12 +74,26 @@ volume() { od -An -tu1 -j "$kVolumeOffset" -N1 "$frameFile" | tr -d ' '; }
 # The frame prompt: frame 1, then the cases at "Enter Volume?" from the command keys.
 xdotool key --delay 20 1 Return
 waitForKeyWait "$programPid" || fail "frame 1 was not shown"
-while IFS='|' read -r case keys expected exceptions; do
-  [[ -z $case || $case == \#* ]] && continue
-  note=
-  for exception in ${exceptions//,/ }; do
-    [[ ${exception%%=*} == "$name" ]] && expected=${exception#*=} note=" (its own key table)"
+
+# The case's keys, Volume and note for this emulator: an exception "name=volume" is what
+# the same keys store there; "name:keys=volume" gives other keys, that show what the
+# emulator does instead, and what they store.
+applyExceptions() {
+  local exception owner list
+  IFS=, read -r -a list <<<"$exceptions"
+  for exception in "${list[@]}"; do
+    owner=${exception%%=*}
+    if [[ $owner == "$name" ]]; then
+      expected=${exception#*=} note=" (its own key table)"
+    elif [[ $owner == "$name:"* ]]; then
+      keys=${owner#*:} expected=${exception#*=} note=" (its own key table)" shownKeys="$keys "
+    fi
   done
+}
+
+# One case of cases.txt at "Enter Volume?", from the command keys back to them.
+runCase() {
+  local got
   startWatch "$frameFile" "$dir/writes" || fail "no watch on the frame file"
   # shellcheck disable=SC2086
   xdotool key --delay 20 v $keys
@@ -87,16 +101,22 @@ while IFS='|' read -r case keys expected exceptions; do
     waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
     got=$(volume)
     if [[ $got == "$expected" ]]; then
-      report ok "$case${note:+: stored $expected$note}"
+      report ok "$case${note:+: ${shownKeys}stored $expected$note}"
     else
-      report FAIL "$case: stored $got, not $expected$note"
+      report FAIL "$case: ${shownKeys}stored $got, not $expected$note"
     fi
   else
-    report FAIL "$case: nothing was stored"
+    report FAIL "$case: ${shownKeys}nothing was stored"
     xdotool key Escape Return  # back to the command keys, whatever was typed
     waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
   fi
   stopWatch
+}
+while IFS='|' read -r case keys expected exceptions; do
+  [[ -z $case || $case == \#* ]] && continue
+  note='' shownKeys=''
+  applyExceptions
+  runCase
 done <"$here/cases.txt"
 
 # A report, then "Hit any key to return to system", answered by the end key.
