@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # One terminal emulator on the running X server ($DISPLAY): opens it at 80 x 25 on
-# session.sh, which runs the program on a fresh copy of the sample frame file; types the
-# key table of cases.txt with xdotool and checks each result in the file's bytes; ends
-# the program through "Hit any key to return to system" with Shift-Left (or the end key
-# that emulators.txt gives); then checks that the terminal's settings, the keys it sends
-# and its cursor colour are as before.
+# session.sh, which runs the program on a fresh copy of the sample frame file; checks in
+# screenshots that the cursor shows at a prompt, as an underline and in insert mode as a
+# block; types the key table of cases.txt with xdotool and checks each result in the
+# file's bytes; ends the program through "Hit any key to return to system" with
+# Shift-Left (or the end key that emulators.txt gives); then checks that the
+# terminal's settings, the keys it sends and its cursor colour are as before.
 #   run_emulator.sh NAME PROGRAM WORK_DIR
 # Prints one line per check ("ok ..." or "FAIL ..."); exits 1 when any check failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/waits.sh"
+source "$here/cursor.sh"
 
 name=$1
 program=$2
@@ -17,6 +19,7 @@ dir=$3/$name
 frameFile=$dir/sample.frm
 readonly kVolumeOffset=45  # frame 1's Volume, 0-based
 readonly kProbeKeys="Up KP_Enter alt+1 Insert Home z"
+readonly kPromptRow=23 kPromptColumn=15  # the blank after "Enter Volume? "
 failures=0
 
 report() {  # ok|FAIL, what
@@ -71,9 +74,36 @@ waitForKeyWait "$programPid" || fail "the program never waited for a key"
 
 volume() { od -An -tu1 -j "$kVolumeOffset" -N1 "$frameFile" | tr -d ' '; }
 
-# The frame prompt: frame 1, then the cases at "Enter Volume?" from the command keys.
+# The frame prompt: frame 1, at whose command keys the checks below begin and end.
 xdotool key --delay 20 1 Return
 waitForKeyWait "$programPid" || fail "frame 1 was not shown"
+
+# The cursor at "Enter Volume?", on the blank after the prompt: the underline, and after
+# Insert the block. An empty line then ends the prompt (it stores 0).
+checkCursor() {  # shape, what it is
+  local seen
+  if [[ -z $grid ]]; then
+    report FAIL "the cursor as $2: no 80 x 25 grid under a title bar in the screenshot"
+  elif seen=$(waitForCursor "$window" "$grid" "$kPromptRow" "$kPromptColumn" "$1" \
+    "$dir/cursor.$1.png"); then
+    report ok "the cursor shows as $2 ($seen)"
+  else
+    report FAIL "the cursor does not show as $2 ($seen)"
+  fi
+}
+xdotool key v
+waitForKeyWait "$programPid" || fail "no prompt for the Volume"
+grid=$(measureGrid "$window" "$dir/screen.png")
+checkCursor underline "an underline at a prompt"
+xdotool key Insert
+waitForKeyWait "$programPid" || fail "the program did not come back to its keys after Insert"
+checkCursor block "a block in insert mode"
+startWatch "$frameFile" "$dir/writes" || fail "no watch on the frame file"
+xdotool key Return
+if ! waitForWrite "$dir/writes" || ! waitForKeyWait "$programPid"; then
+  fail "the empty line after the cursor checks did not end the prompt"
+fi
+stopWatch
 
 # The case's keys, Volume and note for this emulator: an exception "name=volume" is what
 # the same keys store there; "name:keys=volume" gives other keys, that show what the
