@@ -22,6 +22,15 @@ measureGrid() {
   echo "${bar[0]} ${bar[1]} $((bar[2] / 80)) ${bar[3]}"
 }
 
+# measureGrid, again until a screenshot shows the grid, up to WAIT_LIMIT: an emulator
+# may draw a little after the program wrote.
+waitForGrid() {
+  local deadline=$((SECONDS + WAIT_LIMIT))
+  until measureGrid "$@"; do
+    ((SECONDS < deadline)) || return 1
+  done
+}
+
 # What the cell at row $3, column $4 of the grid $2 (of measureGrid) in the window $1
 # shows now: "count first last" of its lit pixels (cursor_cell.awk), measured against
 # the blank two columns on. The crop is saved as $5.

@@ -93,7 +93,7 @@ checkCursor() {  # shape, what it is
 }
 xdotool key v
 waitForKeyWait "$programPid" || fail "no prompt for the Volume"
-grid=$(measureGrid "$window" "$dir/screen.png")
+grid=$(waitForGrid "$window" "$dir/screen.png")
 checkCursor underline "an underline at a prompt"
 xdotool key Insert
 waitForKeyWait "$programPid" || fail "the program did not come back to its keys after Insert"
