@@ -1,7 +1,11 @@
 # make test-emulators: the release program in real terminal emulators (xterm, st,
-# rxvt-unicode, mlterm) under an X server of its own, each at 80 x 25 in its default
-# settings, keys typed with xdotool (tests/emulators/).
-EMULATOR_PACKAGES := $(BUILD_PACKAGES) xvfb xdotool inotify-tools xterm stterm rxvt-unicode mlterm
+# rxvt-unicode, mlterm, kitty, alacritty, lxterminal, xfce4-terminal, konsole) under an X
+# server of its own, each at 80 x 25 in its default settings, keys typed with xdotool and
+# the cursor seen in screenshots taken with ImageMagick (tests/emulators/). kitty and
+# alacritty draw with OpenGL: under Xvfb that is Mesa's software renderer
+# (libgl1-mesa-dri), named here although xvfb pulls it in today.
+EMULATOR_PACKAGES := $(BUILD_PACKAGES) xvfb xdotool inotify-tools imagemagick libgl1-mesa-dri \
+  xterm stterm rxvt-unicode mlterm kitty alacritty lxterminal xfce4-terminal konsole
 EMULATORS ?=
 
 .PHONY: test-emulators emulator-deps

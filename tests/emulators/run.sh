@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The emulator tests: an X server of its own (Xvfb), then each emulator in turn
-# (run_emulator.sh), and a summary. Exits 1 when any check failed.
+# (run_emulator.sh), and a summary of the checks and the time each emulator took.
+# Exits 1 when any check failed.
 #   run.sh PROGRAM [EMULATOR...]   (default: every emulator of emulators.txt)
 # KEEP_WORK=1 keeps the folder of each run's files (the terminal's answers, the logs);
 # WAIT_LIMIT sets the limit of each wait in seconds.
@@ -46,14 +47,19 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 status=0
+declare -A seconds
 for emulator in "${emulators[@]}"; do
+  started=$SECONDS
   "$here/run_emulator.sh" "$emulator" "$program" "$work" | tee -a "$work/results"
   ((PIPESTATUS[0] == 0)) || status=1
+  seconds[$emulator]=$((SECONDS - started))
 done
 echo
-echo "emulator  checks  failed"
+printf '%-14s %6s  %6s  %7s\n' emulator checks failed seconds
 for emulator in "${emulators[@]}"; do
-  printf '%-9s %6d  %6d\n' "$emulator" "$(grep -c " $emulator " "$work/results")" \
-    "$(grep -c "^FAIL   $emulator " "$work/results")"
+  printf '%-14s %6d  %6d  %7d\n' "$emulator" \
+    "$(awk -v e="$emulator" '$2 == e' "$work/results" | wc -l)" \
+    "$(awk -v e="$emulator" '$1 == "FAIL" && $2 == e' "$work/results" | wc -l)" \
+    "${seconds[$emulator]}"
 done
 exit "$status"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # One terminal emulator on the running X server ($DISPLAY): opens it at 80 x 25 on
-# session.sh, which runs the program on a fresh copy of the sample frame file; types the
-# key table of cases.txt with xdotool and checks each result in the file's bytes; ends
-# the program through "Hit any key to return to system" with Shift-Left; then checks
-# that the terminal's settings, the keys it sends and its cursor colour are as before.
+# session.sh, which runs the program on a fresh copy of the sample frame file; checks in
+# screenshots that the cursor shows at a prompt, as an underline and in insert mode as a
+# block; types the key table of cases.txt with xdotool and checks each result in the
+# file's bytes; ends the program through "Hit any key to return to system" with
+# Shift-Left (or the end key that emulators.txt gives); then checks that the
+# terminal's settings, the keys it sends and its cursor colour are as before.
 #   run_emulator.sh NAME PROGRAM WORK_DIR
 # Prints one line per check ("ok ..." or "FAIL ..."); exits 1 when any check failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/waits.sh"
+source "$here/cursor.sh"
 
 name=$1
 program=$2
@@ -16,15 +19,17 @@ dir=$3/$name
 frameFile=$dir/sample.frm
 readonly kVolumeOffset=45  # frame 1's Volume, 0-based
 readonly kProbeKeys="Up KP_Enter alt+1 Insert Home z"
+readonly kPromptRow=23 kPromptColumn=15  # the blank after "Enter Volume? "
 failures=0
 
 report() {  # ok|FAIL, what
-  printf '%-6s %-8s %s\n' "$1" "$name" "$2"
+  printf '%-6s %-14s %s\n' "$1" "$name" "$2"
   [[ $1 == ok ]] || failures=$((failures + 1))
 }
 
-command=$(awk -F'|' -v n="$name" '$1 == n {print $2}' "$here/emulators.txt")
+IFS='|' read -r _ command endKey < <(awk -F'|' -v n="$name" '$1 == n' "$here/emulators.txt")
 [[ -n $command ]] || { report FAIL "no such emulator in emulators.txt"; exit 1; }
+endKey=${endKey:-shift+Left}
 rm -rf "$dir" && mkdir -p "$dir/home"
 cp "$here/../../examples/sample.frm" "$frameFile"
 
@@ -46,9 +51,13 @@ fail() {
   exit 1
 }
 
-window=$(timeout "$WAIT_LIMIT" xdotool search --sync --pid "$emulatorPid" 2>/dev/null | tail -1)
+# The window once it is mapped: the focus cannot go to one that is not, and an emulator
+# may name its window (with its pid) before it maps it.
+window=$(timeout "$WAIT_LIMIT" xdotool search --sync --onlyvisible --pid "$emulatorPid" \
+  2>/dev/null | tail -1)
 [[ -n $window ]] || fail "no window"
-xdotool windowfocus --sync "$window" 2>/dev/null
+timeout "$WAIT_LIMIT" xdotool windowfocus --sync "$window" 2>/dev/null ||
+  fail "the window did not take the focus"
 
 # The keys as the terminal sends them before the program: one probe of session.sh.
 pressProbeKeys() {
@@ -65,15 +74,56 @@ waitForKeyWait "$programPid" || fail "the program never waited for a key"
 
 volume() { od -An -tu1 -j "$kVolumeOffset" -N1 "$frameFile" | tr -d ' '; }
 
-# The frame prompt: frame 1, then the cases at "Enter Volume?" from the command keys.
+# The frame prompt: frame 1, at whose command keys the checks below begin and end.
 xdotool key --delay 20 1 Return
 waitForKeyWait "$programPid" || fail "frame 1 was not shown"
-while IFS='|' read -r case keys expected exceptions; do
-  [[ -z $case || $case == \#* ]] && continue
-  note=
-  for exception in ${exceptions//,/ }; do
-    [[ ${exception%%=*} == "$name" ]] && expected=${exception#*=} note=" (its own key table)"
+
+# The cursor at "Enter Volume?", on the blank after the prompt: the underline, and after
+# Insert the block. An empty line then ends the prompt (it stores 0).
+checkCursor() {  # shape, what it is
+  local seen
+  if [[ -z $grid ]]; then
+    report FAIL "the cursor as $2: no 80 x 25 grid under a title bar in the screenshot"
+  elif seen=$(waitForCursor "$window" "$grid" "$kPromptRow" "$kPromptColumn" "$1" \
+    "$dir/cursor.$1.png"); then
+    report ok "the cursor shows as $2 ($seen)"
+  else
+    report FAIL "the cursor does not show as $2 ($seen)"
+  fi
+}
+xdotool key v
+waitForKeyWait "$programPid" || fail "no prompt for the Volume"
+grid=$(waitForGrid "$window" "$dir/screen.png")
+checkCursor underline "an underline at a prompt"
+xdotool key Insert
+waitForKeyWait "$programPid" || fail "the program did not come back to its keys after Insert"
+checkCursor block "a block in insert mode"
+startWatch "$frameFile" "$dir/writes" || fail "no watch on the frame file"
+xdotool key Return
+if ! waitForWrite "$dir/writes" || ! waitForKeyWait "$programPid"; then
+  fail "the empty line after the cursor checks did not end the prompt"
+fi
+stopWatch
+
+# The case's keys, Volume and note for this emulator: an exception "name=volume" is what
+# the same keys store there; "name:keys=volume" gives other keys, that show what the
+# emulator does instead, and what they store.
+applyExceptions() {
+  local exception owner list
+  IFS=, read -r -a list <<<"$exceptions"
+  for exception in "${list[@]}"; do
+    owner=${exception%%=*}
+    if [[ $owner == "$name" ]]; then
+      expected=${exception#*=} note=" (its own key table)"
+    elif [[ $owner == "$name:"* ]]; then
+      keys=${owner#*:} expected=${exception#*=} note=" (its own key table)" shownKeys="$keys "
+    fi
   done
+}
+
+# One case of cases.txt at "Enter Volume?", from the command keys back to them.
+runCase() {
+  local got
   startWatch "$frameFile" "$dir/writes" || fail "no watch on the frame file"
   # shellcheck disable=SC2086
   xdotool key --delay 20 v $keys
@@ -81,29 +131,35 @@ while IFS='|' read -r case keys expected exceptions; do
     waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
     got=$(volume)
     if [[ $got == "$expected" ]]; then
-      report ok "$case${note:+: stored $expected$note}"
+      report ok "$case${note:+: ${shownKeys}stored $expected$note}"
     else
-      report FAIL "$case: stored $got, not $expected$note"
+      report FAIL "$case: ${shownKeys}stored $got, not $expected$note"
     fi
   else
-    report FAIL "$case: nothing was stored"
+    report FAIL "$case: ${shownKeys}nothing was stored"
     xdotool key Escape Return  # back to the command keys, whatever was typed
     waitForKeyWait "$programPid" || fail "$case: the program did not come back to its keys"
   fi
   stopWatch
+}
+while IFS='|' read -r case keys expected exceptions; do
+  [[ -z $case || $case == \#* ]] && continue
+  note='' shownKeys=''
+  applyExceptions
+  runCase
 done <"$here/cases.txt"
 
-# A report, then "Hit any key to return to system", answered by Shift-Left.
+# A report, then "Hit any key to return to system", answered by the end key.
 xdotool key --delay 20 n
 waitForKeyWait "$programPid" || fail "no frame prompt"
 written=$(bytesWritten "$programPid")
 xdotool key --delay 20 minus 1 Return
 waitForKeyWaitAfterPause "$programPid" "$written" 31 || fail "no wait after the report"
-xdotool key shift+Left
+xdotool key "$endKey"
 if waitForFile "$dir/status"; then
-  report ok "Hit any key ends on Shift-Left (status $(cat "$dir/status"))"
+  report ok "Hit any key ends on $endKey (status $(cat "$dir/status"))"
 else
-  report FAIL "Hit any key ignored Shift-Left"
+  report FAIL "Hit any key ignored $endKey"
   xdotool key Return
   waitForFile "$dir/status" || fail "the program did not end"
 fi
