@@ -4,8 +4,9 @@
 # the cursor seen in screenshots taken with ImageMagick (tests/emulators/). kitty and
 # alacritty draw with OpenGL: under Xvfb that is Mesa's software renderer
 # (libgl1-mesa-dri), named here although xvfb pulls it in today.
-EMULATOR_PACKAGES := $(BUILD_PACKAGES) xvfb xdotool inotify-tools imagemagick libgl1-mesa-dri \
-  xterm stterm rxvt-unicode mlterm kitty alacritty lxterminal xfce4-terminal konsole
+# The emulators' own packages come from tests/emulators/emulators.txt, those that the
+# Debian release has (mlterm is not in Debian 13).
+EMULATOR_PACKAGES := $(BUILD_PACKAGES) xvfb xdotool inotify-tools imagemagick libgl1-mesa-dri
 EMULATORS ?=
 
 .PHONY: test-emulators emulator-deps
@@ -15,4 +16,4 @@ test-emulators: emulator-deps
 	bash tests/emulators/run.sh build/release/cuepatch $(EMULATORS)
 
 emulator-deps:
-	$(call install-missing,$(EMULATOR_PACKAGES))
+	$(call install-missing,$(EMULATOR_PACKAGES) $(shell bash tests/emulators/packages.sh offered))

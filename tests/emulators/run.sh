@@ -50,16 +50,26 @@ status=0
 declare -A seconds
 for emulator in "${emulators[@]}"; do
   started=$SECONDS
-  "$here/run_emulator.sh" "$emulator" "$program" "$work" | tee -a "$work/results"
-  ((PIPESTATUS[0] == 0)) || status=1
+  if "$here/packages.sh" absent "$emulator"; then
+    printf '%-6s %-14s %s\n' absent "$emulator" "this Debian release has no package for it" |
+      tee -a "$work/results"
+  else
+    "$here/run_emulator.sh" "$emulator" "$program" "$work" | tee -a "$work/results"
+    ((PIPESTATUS[0] == 0)) || status=1
+  fi
   seconds[$emulator]=$((SECONDS - started))
 done
 echo
-printf '%-14s %6s  %6s  %7s\n' emulator checks failed seconds
+count() {  # result, emulator
+  awk -v r="$1" -v e="$2" '$1 == r && $2 == e' "$work/results" | wc -l
+}
+printf '%-14s %6s  %6s  %6s  %7s\n' emulator ok failed known seconds
 for emulator in "${emulators[@]}"; do
-  printf '%-14s %6d  %6d  %7d\n' "$emulator" \
-    "$(awk -v e="$emulator" '$2 == e' "$work/results" | wc -l)" \
-    "$(awk -v e="$emulator" '$1 == "FAIL" && $2 == e' "$work/results" | wc -l)" \
-    "${seconds[$emulator]}"
+  if (($(count absent "$emulator") > 0)); then
+    printf '%-14s %s\n' "$emulator" "absent: this Debian release has no package for it"
+    continue
+  fi
+  printf '%-14s %6d  %6d  %6d  %7d\n' "$emulator" "$(count ok "$emulator")" \
+    "$(count FAIL "$emulator")" "$(count known "$emulator")" "${seconds[$emulator]}"
 done
 exit "$status"

@@ -5,9 +5,11 @@
 # block; types the key table of cases.txt with xdotool and checks each result in the
 # file's bytes; ends the program through "Hit any key to return to system" with
 # Shift-Left (or the end key that emulators.txt gives); then checks that the
-# terminal's settings, the keys it sends and its cursor colour are as before.
+# terminal's settings, the keys it sends and its cursor and foreground colours are as
+# before.
 #   run_emulator.sh NAME PROGRAM WORK_DIR
-# Prints one line per check ("ok ..." or "FAIL ..."); exits 1 when any check failed.
+# Prints one line per check ("ok ...", "FAIL ..." or, for what known.txt lists, "known
+# ..."); exits 1 when any check failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/waits.sh"
@@ -22,12 +24,12 @@ readonly kProbeKeys="Up KP_Enter alt+1 Insert Home z"
 readonly kPromptRow=23 kPromptColumn=15  # the blank after "Enter Volume? "
 failures=0
 
-report() {  # ok|FAIL, what
+report() {  # ok|FAIL|known, what
   printf '%-6s %-14s %s\n' "$1" "$name" "$2"
-  [[ $1 == ok ]] || failures=$((failures + 1))
+  [[ $1 != FAIL ]] || failures=$((failures + 1))
 }
 
-IFS='|' read -r _ command endKey < <(awk -F'|' -v n="$name" '$1 == n' "$here/emulators.txt")
+IFS='|' read -r _ _ command endKey < <(awk -F'|' -v n="$name" '$1 == n' "$here/emulators.txt")
 [[ -n $command ]] || { report FAIL "no such emulator in emulators.txt"; exit 1; }
 endKey=${endKey:-shift+Left}
 rm -rf "$dir" && mkdir -p "$dir/home"
@@ -81,8 +83,11 @@ waitForKeyWait "$programPid" || fail "frame 1 was not shown"
 # The cursor at "Enter Volume?", on the blank after the prompt: the underline, and after
 # Insert the block. An empty line then ends the prompt (it stores 0).
 checkCursor() {  # shape, what it is
-  local seen
-  if [[ -z $grid ]]; then
+  local seen known
+  known=$(awk -F'|' -v n="$name" '$1 == n && $2 == "cursor" {print $3}' "$here/known.txt")
+  if [[ -n $known ]]; then
+    report known "the cursor as $2: $known"
+  elif [[ -z $grid ]]; then
     report FAIL "the cursor as $2: no 80 x 25 grid under a title bar in the screenshot"
   elif seen=$(waitForCursor "$window" "$grid" "$kPromptRow" "$kPromptColumn" "$1" \
     "$dir/cursor.$1.png"); then
@@ -165,7 +170,7 @@ else
 fi
 
 # After the end: the settings, the keys the terminal sends (keypad transmit, meta) and
-# the cursor colour it reports are those of before.
+# the cursor and foreground colours it reports are those of before.
 pressProbeKeys after
 waitForFile "$dir/done" || fail "the shell did not finish"
 compare() {  # what, file stem
@@ -177,5 +182,5 @@ compare() {  # what, file stem
 }
 compare "terminal settings (stty -g)" stty
 compare "keys sent ($kProbeKeys)" keys
-compare "cursor colour reported" colour
+compare "cursor and foreground colours reported" colour
 exit $((failures > 0))

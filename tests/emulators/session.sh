@@ -3,21 +3,22 @@
 # recorded before and after the program, so that the driver can compare them.
 #   session.sh DIR PROGRAM FRAME_FILE
 # DIR receives: stty.before, stty.after (stty -g), keys.before, keys.after (the probe
-# keys as hex), colour.before, colour.after (the answer to a cursor colour query, if
-# the terminal gives one), program.pid, status (the program's exit status), and the
-# markers probing.before, probing.after and done.
+# keys as hex), colour.before, colour.after (the answers to the cursor and default
+# foreground colour queries, where the terminal gives them), program.pid, status (the
+# program's exit status), and the markers probing.before, probing.after and done.
 set -u
 dir=$1
 program=$2
 frameFile=$3
 readonly kProbeEnd=z  # the last of the keys that the driver presses at a probe
 
-# The terminal's answer to a cursor colour query (OSC 12 ; ?), followed by a primary
-# device attributes request, which every terminal answers: its reply (ESC [ ? ... c)
-# ends the read, so a terminal that does not report the colour costs no wait.
-queryCursorColour() {
+# The terminal's answers to the colour queries of the cursor (OSC 12 ; ?) and of the
+# default foreground (OSC 10 ; ?), followed by a primary device attributes request, which
+# every terminal answers: its reply (ESC [ ? ... c) ends the read, so a terminal that
+# reports no colour costs no wait.
+queryColours() {
   local answer="" byte=""
-  printf '\033]12;?\033\\\033[c' >/dev/tty
+  printf '\033]12;?\033\\\033]10;?\033\\\033[c' >/dev/tty
   while IFS= read -r -s -n 1 -d '' byte; do
     answer+=$byte
     [[ $answer =~ $'\033'\[\?[0-9\;]*c$ ]] && break
@@ -26,11 +27,11 @@ queryCursorColour() {
   printf '%s' "$answer" | od -An -tx1 | tr -d ' \n'
 }
 
-# Records the colour answer, then the keys the driver presses up to a "z", as hex.
+# Records the colour answers, then the keys the driver presses up to a "z", as hex.
 probe() {
   local when=$1 keys="" IFS=
   stty raw -echo
-  queryCursorColour >"$dir/colour.$when"
+  queryColours >"$dir/colour.$when"
   : >"$dir/probing.$when"
   read -r -s -d "$kProbeEnd" keys
   printf '%s' "$keys" | od -An -tx1 | tr -d ' \n' >"$dir/keys.$when.part"
