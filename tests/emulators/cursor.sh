@@ -6,17 +6,23 @@
 
 cursorScripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# ImageMagick 7 (Debian 13) names its tools as subcommands of magick and warns at the
+# old names; ImageMagick 6 (Debian 12) has only the old names.
+imageMagick() {  # tool, arguments
+  if command -v magick >/dev/null; then magick "$@"; else "$@"; fi
+}
+
 # The pixels of the image $1 as "r g b" lines, row by row.
 pixels() {
-  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3
+  imageMagick convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3
 }
 
 # Prints "left top cellWidth cellHeight" of the program's 80 x 25 grid in the window $1,
 # from a screenshot saved as $2; fails when the title bar gives no such grid there.
 measureGrid() {
   local window=$1 shot=$2 width height bar
-  import -window "$window" "$shot" 2>/dev/null || return 1
-  read -r width height < <(identify -format '%w %h' "$shot")
+  imageMagick import -window "$window" "$shot" 2>/dev/null || return 1
+  read -r width height < <(imageMagick identify -format '%w %h' "$shot")
   read -r -a bar < <(pixels "$shot" | awk -v width="$width" -f "$cursorScripts/title_bar.awk")
   ((${#bar[@]} == 4 && bar[2] % 80 == 0 && bar[1] + 25 * bar[3] <= height)) || return 1
   echo "${bar[0]} ${bar[1]} $((bar[2] / 80)) ${bar[3]}"
@@ -38,7 +44,7 @@ cellLight() {
   local window=$1 row=$3 column=$4 crop=$5 left top width height
   read -r left top width height <<<"$2"
   local x=$((left + (column - 1) * width)) y=$((top + (row - 1) * height))
-  import -window "$window" -crop "$((3 * width))x$height+$x+$y" +repage "$crop" 2>/dev/null ||
+  imageMagick import -window "$window" -crop "$((3 * width))x$height+$x+$y" +repage "$crop" 2>/dev/null ||
     return 1
   pixels "$crop" | awk -v cw="$width" -v ch="$height" -f "$cursorScripts/cursor_cell.awk"
 }
