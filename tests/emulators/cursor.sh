@@ -44,8 +44,8 @@ cellLight() {
   local window=$1 row=$3 column=$4 crop=$5 left top width height
   read -r left top width height <<<"$2"
   local x=$((left + (column - 1) * width)) y=$((top + (row - 1) * height))
-  imageMagick import -window "$window" -crop "$((3 * width))x$height+$x+$y" +repage "$crop" 2>/dev/null ||
-    return 1
+  imageMagick import -window "$window" -crop "$((3 * width))x$height+$x+$y" +repage \
+    "$crop" 2>/dev/null || return 1
   pixels "$crop" | awk -v cw="$width" -v ch="$height" -f "$cursorScripts/cursor_cell.awk"
 }
 
