@@ -62,7 +62,7 @@ void send(Terminal& terminal, std::string_view bytes) {
 
 // The keys typed meanwhile are handed out first by readTyped.
 void askForegroundToGiveBack(Terminal& terminal) {
-  ForegroundAnswer answer = askForeground(terminal.fd);
+  ForegroundAnswer answer = askForeground(terminal);
   terminal.typedAhead = std::move(answer.typed);
   if (!answer.colour.empty()) terminal.hold.foregroundBack = foregroundGiveBack(answer.colour);
 }
@@ -98,12 +98,6 @@ void takePendingSignals(PendingSignals& pending) {
       pending.ending = signalNumber;
     }
   }
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 bool isOpenForReadingAndWriting(int fd) {
@@ -299,6 +293,12 @@ void actOnPendingSignals(Terminal& terminal, const ScreenState& screen) {
   if (terminal.fd >= 0 && redraw) redrawWhole(terminal);
   if (pending.ending != 0) ends::endOnSignal(pending.ending);
   if (redraw) syncTerminal(terminal, screen);
+}
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 // Polls `fd` (if any) until it is readable or the time is up, acting on the signals

@@ -7,6 +7,7 @@
 // code page 437 glyphs). No alternate screen is used.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -183,6 +184,10 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor curs
 // the rest) ends the program through endOnSignal. The key loop calls it before it hands
 // out each key, so that no key typed ahead is handled after an ending signal.
 void actOnPendingSignals(Terminal& terminal, const ScreenState& screen);
+
+// The milliseconds from now to `deadline`, rounded up; 0 once it has passed. A timeout
+// for poll.
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
 // Waits until `fd` is readable or `timeoutMs` passes (-1: no limit), sleeping in poll,
 // and acts on the signals that arrive meanwhile (actOnPendingSignals); one that arrived

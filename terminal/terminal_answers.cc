@@ -1,11 +1,8 @@
 #include "terminal/terminal_answers.h"
 
 #include <poll.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 
 #include "terminal/terminal.h"
@@ -62,12 +59,6 @@ std::size_t attributesReportLength(std::string_view bytes) {
   return i < bytes.size() && bytes[i] == 'c' ? i + 1 : 0;
 }
 
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
 }  // namespace
 
 ForegroundAnswer sortForegroundAnswer(std::string_view received) {
@@ -94,21 +85,20 @@ ForegroundAnswer sortForegroundAnswer(std::string_view received) {
   return answer;
 }
 
-ForegroundAnswer askForeground(int fd) {
+ForegroundAnswer askForeground(Terminal& terminal) {
   std::string received;
-  if (!writeFully(fd, kForegroundQuestion)) return {};
+  if (!writeFully(terminal.fd, kForegroundQuestion)) return {};
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeLimitMs);
   for (;;) {
     ForegroundAnswer answer = sortForegroundAnswer(received);
     if (answer.complete) return answer;
-    const int ready = signals::pollOrSignal(fd, POLLIN, millisecondsLeft(deadline), signals::Wake::any);
-    if (ready <= 0) return answer;  // the time is up, or a signal came: no more waiting
-    char buffer[256];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) return answer;
-    received.append(buffer, static_cast<std::size_t>(count));
+    const int left = millisecondsLeft(deadline);
+    // The time is up, a signal came, or the terminal is gone: no more waiting.
+    if (signals::pollOrSignal(terminal.fd, POLLIN, left, signals::Wake::any) <= 0 ||
+        !readTyped(terminal, received)) {
+      return answer;
+    }
   }
 }
 

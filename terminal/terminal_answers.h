@@ -25,10 +25,11 @@ struct ForegroundAnswer {
 // dropped, so that no byte of it is ever sent back to the terminal.
 ForegroundAnswer sortForegroundAnswer(std::string_view received);
 
-// Asks the terminal on `fd` (in raw mode) and reads its answer, until the DA1 answer,
-// kAnswerTimeLimitMs, or a signal, whichever comes first; a signal stays pending for the
-// program's own waits.
+// Asks the console terminal (in raw mode) and reads its answer, until the DA1 answer,
+// kAnswerTimeLimitMs, a signal or the terminal's end, whichever comes first; a signal
+// stays pending for the program's own waits.
 inline constexpr int kAnswerTimeLimitMs = 1000;
-ForegroundAnswer askForeground(int fd);
+struct Terminal;
+ForegroundAnswer askForeground(Terminal& terminal);
 
 }  // namespace console

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -205,9 +206,21 @@ void makeRaw(int fd) {
   ::tcsetattr(fd, TCSANOW, &raw);
 }
 
+// Opens the terminal on `fd` under the TERM in force and draws a first (blank) screen.
+ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd) {
+  int width = 0;
+  int height = 0;
+  openTerminalOn(terminal, fd, width, height);
+  ScreenState screen = makeScreenState(width, height);
+  screen.touched = true;
+  syncTerminal(terminal, screen);
+  return screen;
+}
+
 TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasReported) {
   const char* term = std::getenv("TERM");
-  const std::string savedTerm = term == nullptr ? "" : term;
+  const std::optional<std::string> savedTerm =
+      term == nullptr ? std::nullopt : std::optional<std::string>(term);
   ::setenv("TERM", "mlterm-256color", 1);
   for (const ForegroundCase& c : kForegroundCases) {
     SCOPED_TRACE(c.what);
@@ -218,12 +231,7 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
     const std::string answers = c.answers;
     ASSERT_EQ(::write(pty.master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     Terminal terminal;
-    int width = 0;
-    int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
-    ScreenState screen = makeScreenState(width, height);
-    screen.touched = true;
-    syncTerminal(terminal, screen);
+    const ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
     Vt vt(80, 25);
     vt.feed(pty.readOutput());
     EXPECT_EQ(vt.questions, 2) << "the colour, then DA1";
@@ -238,7 +246,11 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
     expectGivenBack(vt, pty.slave, original);
     EXPECT_EQ(vt.unknown, "");
   }
-  ::setenv("TERM", savedTerm.c_str(), 1);
+  if (savedTerm) {
+    ::setenv("TERM", savedTerm->c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
 }
 
 // A child opens the terminal under `termName` (its answers waiting on the
@@ -251,12 +263,7 @@ std::string crashOutput(Pty& pty, const char* termName, const std::string& answe
       _exit(1);
     }
     Terminal terminal;
-    int width = 0;
-    int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
-    ScreenState screen = makeScreenState(width, height);
-    screen.touched = true;
-    syncTerminal(terminal, screen);
+    openAndDrawFirstScreen(terminal, pty.slave);  // the crash comes with the screen drawn
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     ::raise(SIGSEGV);
