@@ -4,19 +4,19 @@
 namespace console {
 
 void consoleStart(Console& console) {
-  const ClosedStreams closed = openClosedStandardStreams();
+  const terminal::ClosedStreams closed = terminal::openClosedStandardStreams();
   int width = 80;
   int height = 25;
-  openTerminal(console.terminal, width, height);
+  terminal::openTerminal(console.terminal, width, height);
   // The cursor starts at row 1, column 1: the first screen operation is always a clear.
-  console.screen = makeScreenState(width, height);
+  console.screen = model::makeScreenState(width, height);
   // The one choice of where keys come from and where printed text goes. A headless
   // program counts both streams as redirected.
-  console.source = isRedirected(console.terminal, 0) ? InputSource::redirectedBytes
+  console.source = terminal::isRedirected(console.terminal, 0) ? InputSource::redirectedBytes
                                                      : InputSource::terminalKeys;
-  console.target = isRedirected(console.terminal, 1) ? OutputTarget::redirectedBytes
+  console.target = terminal::isRedirected(console.terminal, 1) ? OutputTarget::redirectedBytes
                                                      : OutputTarget::screen;
-  console.clock = Clock{};
+  console.clock = model::Clock{};
   console.keyboard.inputFd = 0;
   // An output closed at start takes nothing: the /dev/null in its place would swallow
   // the fatal report, which then goes to standard error as for a broken output.
@@ -31,15 +31,15 @@ bool standardStreamsOnConsole(const Console& console) {
 void consoleEnd(Console& console) {
   flushOutput(console);
   // A held terminal draws nothing more, so its cursor stays after the plain bytes.
-  closeTerminal(console.terminal, console.screen, EndCursor::atScreenCursor);
+  terminal::closeTerminal(console.terminal, console.screen, terminal::EndCursor::atScreenCursor);
 }
 
 Console makeHeadlessConsole(int width, int height) {
   Console console;
-  console.screen = makeScreenState(width, height);
+  console.screen = model::makeScreenState(width, height);
   console.source = InputSource::keyScript;
   console.target = OutputTarget::screen;
-  console.clock = drivenClock();
+  console.clock = model::drivenClock();
   return console;
 }
 
@@ -51,19 +51,19 @@ bool flushOutput(Console& console) {
   // (after a resize) must not erase it. A closed or broken output loses its text but
   // never stops the program.
   const bool onTerminal = console.target == OutputTarget::screen;
-  if (onTerminal) placePlainText(console.terminal, console.screen, output.buffer);
-  const bool written = output.fd >= 0 && writeFully(output.fd, output.buffer);
+  if (onTerminal) terminal::placePlainText(console.terminal, console.screen, output.buffer);
+  const bool written = output.fd >= 0 && terminal::writeFully(output.fd, output.buffer);
   output.buffer.clear();
-  if (onTerminal) holdTerminal(console.terminal);
+  if (onTerminal) terminal::holdTerminal(console.terminal);
   return written;
 }
 
 void writeStandardError(const Console& console, std::string_view bytes) {
-  if (console.output.errorFd >= 0) writeFully(console.output.errorFd, bytes);
+  if (console.output.errorFd >= 0) terminal::writeFully(console.output.errorFd, bytes);
 }
 
 void writeBeforeStart(std::string_view bytes) {
-  if (!writeFully(1, bytes)) writeFully(2, bytes);
+  if (!terminal::writeFully(1, bytes)) terminal::writeFully(2, bytes);
 }
 
 bool writePlain(Console& console, std::string_view bytes) {
@@ -72,19 +72,19 @@ bool writePlain(Console& console, std::string_view bytes) {
   return flushOutput(console);
 }
 
-void pauseOnTerminal(Console& console, ClockDuration length) {
-  const ClockTime deadline = clockNow(console.clock) + length;
-  sleepHandlingSignals(console.terminal, console.screen,
-                       sleepMilliseconds(console.clock, deadline));
-  reachDeadline(console.clock, deadline);
+void pauseOnTerminal(Console& console, model::ClockDuration length) {
+  const model::ClockTime deadline = model::clockNow(console.clock) + length;
+  terminal::sleepHandlingSignals(console.terminal, console.screen,
+                       model::sleepMilliseconds(console.clock, deadline));
+  model::reachDeadline(console.clock, deadline);
 }
 
 std::optional<unsigned long> consoleDevice(const Console& console) {
-  return consoleDeviceNumber(console.terminal);
+  return terminal::consoleDeviceNumber(console.terminal);
 }
 
 void syncConsole(Console& console) {
-  syncTerminal(console.terminal, console.screen);
+  terminal::syncTerminal(console.terminal, console.screen);
   flushOutput(console);
 }
 

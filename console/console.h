@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
+#include "model/clock.h"
 #include "console/keyboard_state.h"
-#include "terminal/screen_state.h"
+#include "model/screen_state.h"
 #include "terminal/terminal.h"
 
 namespace console {
@@ -40,13 +40,13 @@ enum class OutputTarget : std::uint8_t {
 };
 
 struct Console {
-  ScreenState screen;
-  Terminal terminal;
+  model::ScreenState screen;
+  terminal::Terminal terminal;
   KeyboardState keyboard;
   RedirectedOutput output;
   InputSource source = InputSource::keyScript;
   OutputTarget target = OutputTarget::screen;
-  Clock clock = drivenClock();
+  model::Clock clock = model::drivenClock();
 };
 
 // Start of the program: opens the console terminal (/dev/tty, else the one terminal of
@@ -97,7 +97,7 @@ bool writePlain(Console& console, std::string_view bytes);
 // Pauses for `length` on the console's clock while the terminal shows what was written
 // last, handling signals meanwhile as every wait does. The driven clock is moved on by
 // `length` at once.
-void pauseOnTerminal(Console& console, ClockDuration length);
+void pauseOnTerminal(Console& console, model::ClockDuration length);
 
 // The device number of the console's terminal, none when headless: the frame file may
 // not be that terminal.

@@ -16,8 +16,8 @@ class ConsoleOnPty : public ::testing::Test {
   void SetUp() override {
     int width = 0;
     int height = 0;
-    openTerminalOn(console.terminal, pty.slave, width, height);
-    console.screen = makeScreenState(width, height);
+    terminal::openTerminalOn(console.terminal, pty.slave, width, height);
+    console.screen = model::makeScreenState(width, height);
   }
   void TearDown() override { consoleEnd(console); }
 
@@ -30,7 +30,7 @@ class ConsoleOnPty : public ::testing::Test {
     return console.terminal.writesSent - writes;
   }
 
-  testing::Pty pty{80, 25};
+  terminal::testing::Pty pty{80, 25};
   Console console = makeHeadlessConsole();
   std::string sent;
 };
@@ -52,7 +52,7 @@ TEST_F(ConsoleOnPty, EachSyncIsOneWrite) {
   writeText(console, "changed");
   moveCursor(console, 20, 1);
   writeText(console, "and here");
-  setCursorShape(console, CursorShape::block);
+  setCursorShape(console, model::CursorShape::block);
   EXPECT_EQ(syncWrites(), 1u) << "two rows and the cursor";
   EXPECT_GT(sent.size(), 15u);
 

@@ -7,15 +7,15 @@ namespace console {
 namespace {
 
 // The text of a key; empty for a key without one, which is used up.
-std::string keyText(KeyEvent key) {
+std::string keyText(model::KeyEvent key) {
   switch (key.kind) {
     // A glyph is its character here too: no command is a control code.
-    case KeyKind::character:
-    case KeyKind::glyph: return std::string(1, static_cast<char>(key.code));
-    case KeyKind::extended:
-      if (!isKnownScanCode(key.code)) return {};
+    case model::KeyKind::character:
+    case model::KeyKind::glyph: return std::string(1, static_cast<char>(key.code));
+    case model::KeyKind::extended:
+      if (!model::isKnownScanCode(key.code)) return {};
       return std::string{'\0', static_cast<char>(key.code)};
-    case KeyKind::breakKey: break;
+    case model::KeyKind::breakKey: break;
   }
   return {};
 }
@@ -28,7 +28,7 @@ std::string pollKey(Console& console) {
     if (taken.taken == Taken::nothingYet) return {};
     if (taken.taken == Taken::end) ends::endProgram();
     // The break key is used up without a result: the poll goes on with the next key.
-    if (taken.key.kind != KeyKind::breakKey) return keyText(taken.key);
+    if (taken.key.kind != model::KeyKind::breakKey) return keyText(taken.key);
   }
 }
 

@@ -13,20 +13,20 @@ using namespace std::string_literals;
 
 TEST(PollKey, TurnsEachWaitingKeyIntoItsText) {
   struct Case {
-    KeyEvent key;
+    model::KeyEvent key;
     std::string text;
   };
   const Case cases[] = {
-      {characterKey('Q'), "Q"},
-      {characterKey(3), "\x03"},  // Ctrl-C is an ordinary character here
-      {characterKey(13), "\r"},
-      {characterKey(0x8E), "\x8E"},
-      {glyphKey(0x15), "\x15"},  // a pasted section sign: its character, like any other
-      {glyphKey(0x8E), "\x8E"},
-      {extendedKey(scan::up), "\0\x48"s},
-      {extendedKey(scan::f12), "\0\x86"s},
-      {extendedKey(scan::ctrl2), "\0\x03"s},
-      {extendedKey(0x01), ""},  // not an extended key that counts: used up
+      {model::characterKey('Q'), "Q"},
+      {model::characterKey(3), "\x03"},  // Ctrl-C is an ordinary character here
+      {model::characterKey(13), "\r"},
+      {model::characterKey(0x8E), "\x8E"},
+      {model::glyphKey(0x15), "\x15"},  // a pasted section sign: its character, like any other
+      {model::glyphKey(0x8E), "\x8E"},
+      {model::extendedKey(model::scan::up), "\0\x48"s},
+      {model::extendedKey(model::scan::f12), "\0\x86"s},
+      {model::extendedKey(model::scan::ctrl2), "\0\x03"s},
+      {model::extendedKey(0x01), ""},  // not an extended key that counts: used up
   };
   for (const Case& c : cases) {
     Console console = makeHeadlessConsole();
@@ -39,9 +39,9 @@ TEST(PollKey, TurnsEachWaitingKeyIntoItsText) {
 TEST(PollKey, NoKeyGivesTheEmptyTextAndTheBreakKeyIsSkipped) {
   Console console = makeHeadlessConsole();
   EXPECT_EQ(pollKey(console), "");
-  console.keyboard.script = {breakKey()};
+  console.keyboard.script = {model::breakKey()};
   EXPECT_EQ(pollKey(console), "");
-  console.keyboard.script = {breakKey(), characterKey('n')};
+  console.keyboard.script = {model::breakKey(), model::characterKey('n')};
   EXPECT_EQ(pollKey(console), "n");
 }
 

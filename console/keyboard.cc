@@ -15,11 +15,11 @@ namespace {
 // --- The terminal's keys ---------------------------------------------------------------
 
 void decode(KeyboardState& keyboard, std::string_view bytes, bool flushing) {
-  std::vector<KeyEvent> keys;
+  std::vector<model::KeyEvent> keys;
   if (flushing) {
-    flushPending(keyboard.decoder, keys);
+    model::flushPending(keyboard.decoder, keys);
   } else {
-    feedBytes(keyboard.decoder, bytes, keys);
+    model::feedBytes(keyboard.decoder, bytes, keys);
   }
   keyboard.waiting.insert(keyboard.waiting.end(), keys.begin(), keys.end());
 }
@@ -30,16 +30,16 @@ void decode(KeyboardState& keyboard, std::string_view bytes, bool flushing) {
 bool readTerminalBytes(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   std::string bytes;
-  if (!readTyped(console.terminal, bytes)) ends::endOnSignal(SIGHUP);
+  if (!terminal::readTyped(console.terminal, bytes)) ends::endOnSignal(SIGHUP);
   if (bytes.empty()) return false;
-  keyboard.lastBytesAt = clockNow(console.clock);
+  keyboard.lastBytesAt = model::clockNow(console.clock);
   decode(keyboard, bytes, false);
   return true;
 }
 
 // When pending bytes count as typed; none while nothing is pending.
-std::optional<ClockTime> quietDeadline(const KeyboardState& keyboard) {
-  if (!hasPending(keyboard.decoder)) return std::nullopt;
+std::optional<model::ClockTime> quietDeadline(const KeyboardState& keyboard) {
+  if (!model::hasPending(keyboard.decoder)) return std::nullopt;
   return keyboard.lastBytesAt + kEscapeQuietTime;
 }
 
@@ -47,8 +47,8 @@ std::optional<ClockTime> quietDeadline(const KeyboardState& keyboard) {
 // far as they go (a lone ESC is the Esc key).
 void takeInTyped(Console& console, bool& bytesCame) {
   bytesCame = readTerminalBytes(console) || bytesCame;
-  const std::optional<ClockTime> quietAt = quietDeadline(console.keyboard);
-  if (quietAt && clockNow(console.clock) >= *quietAt) decode(console.keyboard, {}, true);
+  const std::optional<model::ClockTime> quietAt = quietDeadline(console.keyboard);
+  if (quietAt && model::clockNow(console.clock) >= *quietAt) decode(console.keyboard, {}, true);
 }
 
 bool terminalKeyWaiting(Console& console) {
@@ -62,22 +62,22 @@ bool terminalKeyWaiting(Console& console) {
 // wait on the driven clock ends with neither: a test terminal on which nothing more
 // was typed.
 void awaitTerminal(Console& console) {
-  const std::optional<ClockTime> quietAt = quietDeadline(console.keyboard);
-  const int sleep = sleepMilliseconds(console.clock, quietAt);
-  if (waitReadable(console.terminal, console.screen, console.terminal.fd, sleep)) return;
+  const std::optional<model::ClockTime> quietAt = quietDeadline(console.keyboard);
+  const int sleep = model::sleepMilliseconds(console.clock, quietAt);
+  if (terminal::waitReadable(console.terminal, console.screen, console.terminal.fd, sleep)) return;
   if (!quietAt) throw KeyScriptExhausted{};
-  reachDeadline(console.clock, *quietAt);
+  model::reachDeadline(console.clock, *quietAt);
 }
 
-KeyEvent takeWaiting(KeyboardState& keyboard) {
-  const KeyEvent key = keyboard.waiting.front();
+model::KeyEvent takeWaiting(KeyboardState& keyboard) {
+  const model::KeyEvent key = keyboard.waiting.front();
   keyboard.waiting.pop_front();
   return key;
 }
 
 TakenKey takeFromTerminal(Console& console, Waiting waiting) {
   // No key typed ahead is handed out after an ending signal or a stop arrived.
-  actOnPendingSignals(console.terminal, console.screen);
+  terminal::actOnPendingSignals(console.terminal, console.screen);
   if (waiting == Waiting::no && !terminalKeyWaiting(console)) return {};
   syncConsole(console);
   while (!terminalKeyWaiting(console)) awaitTerminal(console);
@@ -91,7 +91,7 @@ void awaitTerminalPress(Console& console) {
   bool bytesCame = false;
   for (;;) {
     takeInTyped(console, bytesCame);
-    if (!keyboard.waiting.empty() || (bytesCame && !hasPending(keyboard.decoder))) break;
+    if (!keyboard.waiting.empty() || (bytesCame && !model::hasPending(keyboard.decoder))) break;
     awaitTerminal(console);
   }
   if (!keyboard.waiting.empty()) keyboard.waiting.pop_front();
@@ -109,7 +109,7 @@ TakenKey takeFromScript(KeyboardState& keyboard, Waiting waiting) {
     if (waiting == Waiting::forKey) throw KeyScriptExhausted{};
     return {};
   }
-  const KeyEvent key = keyboard.script.front();
+  const model::KeyEvent key = keyboard.script.front();
   keyboard.script.pop_front();
   return {Taken::key, key};
 }
@@ -121,14 +121,14 @@ TakenKey takeFromScript(KeyboardState& keyboard, Waiting waiting) {
 TakenKey takeInputByte(Console& console) {
   flushOutput(console);
   const int fd = console.keyboard.inputFd;
-  bool readable = waitReadable(console.terminal, console.screen, fd, 0);
+  bool readable = terminal::waitReadable(console.terminal, console.screen, fd, 0);
   if (!readable) syncConsole(console);
   for (;;) {
-    if (!readable && !waitReadable(console.terminal, console.screen, fd, -1)) continue;
+    if (!readable && !terminal::waitReadable(console.terminal, console.screen, fd, -1)) continue;
     std::uint8_t byte = 0;
-    const ByteRead read = readOneByte(fd, byte);
-    if (read == ByteRead::byte) return {Taken::key, characterKey(byte)};
-    if (read == ByteRead::end) return {Taken::end, {}};
+    const terminal::ByteRead read = terminal::readOneByte(fd, byte);
+    if (read == terminal::ByteRead::byte) return {Taken::key, model::characterKey(byte)};
+    if (read == terminal::ByteRead::end) return {Taken::end, {}};
     readable = false;
   }
 }
@@ -178,8 +178,8 @@ void waitForKeyPress(Console& console) {
 void discardTypeAhead(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   keyboard.waiting.clear();
-  keyboard.decoder = KeyDecoder{};
-  discardTyped(console.terminal);
+  keyboard.decoder = model::KeyDecoder{};
+  terminal::discardTyped(console.terminal);
 }
 
 }  // namespace console

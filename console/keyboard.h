@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "terminal/key_event.h"
+#include "model/key_event.h"
 
 namespace console {
 
@@ -25,7 +25,7 @@ enum class Taken : std::uint8_t {
 
 struct TakenKey {
   Taken taken = Taken::nothingYet;
-  KeyEvent key{};
+  model::KeyEvent key{};
 };
 
 enum class Waiting : std::uint8_t { no, forKey };

@@ -86,30 +86,30 @@ Console redirectedFrom(int inputFd) {
   return console;
 }
 
-KeyEvent next(Console& console) {
+model::KeyEvent next(Console& console) {
   const TakenKey taken = takeKey(console, Waiting::forKey);
   EXPECT_EQ(taken.taken, Taken::key);
   return taken.key;
 }
 
 // Every key waiting now, taken without waiting.
-std::vector<KeyEvent> keysWaiting(Console& console) {
-  std::vector<KeyEvent> keys;
+std::vector<model::KeyEvent> keysWaiting(Console& console) {
+  std::vector<model::KeyEvent> keys;
   while (keyWaiting(console)) keys.push_back(next(console));
   return keys;
 }
 
-ClockDuration sinceStart(const Console& console) { return clockNow(console.clock) - ClockTime{}; }
+model::ClockDuration sinceStart(const Console& console) { return model::clockNow(console.clock) - model::ClockTime{}; }
 
 TEST(RedirectedInput, TakesOneByteAndLeavesTheRestInTheStream) {
   Pipe input;
   input.write(std::string("A\0BC", 4));
   Console console = redirectedFrom(input.reader());
   EXPECT_TRUE(keyWaiting(console)) << "a stream always has its next byte or its end";
-  EXPECT_EQ(next(console), characterKey('A'));
-  EXPECT_EQ(takeKey(console, Waiting::no).key, characterKey(0)) << "a byte 0 is a byte like any other";
+  EXPECT_EQ(next(console), model::characterKey('A'));
+  EXPECT_EQ(takeKey(console, Waiting::no).key, model::characterKey(0)) << "a byte 0 is a byte like any other";
   EXPECT_EQ(input.readByte(), 'B');  // still there for the next reader
-  EXPECT_EQ(next(console), characterKey('C'));
+  EXPECT_EQ(next(console), model::characterKey('C'));
 }
 
 TEST(RedirectedInput, EndOfInputIsTheEnd) {
@@ -117,7 +117,7 @@ TEST(RedirectedInput, EndOfInputIsTheEnd) {
   input.write("z");
   input.closeWriter();
   Console console = redirectedFrom(input.reader());
-  EXPECT_EQ(next(console), characterKey('z'));
+  EXPECT_EQ(next(console), model::characterKey('z'));
   EXPECT_EQ(takeKey(console, Waiting::forKey).taken, Taken::end);
   EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::end);
 }
@@ -137,19 +137,19 @@ TEST(RedirectedInput, FlushesRedirectedOutputBeforeWaiting) {
   console.target = OutputTarget::redirectedBytes;
   console.output.fd = output.fds[1];
   console.output.buffer = "?";
-  EXPECT_EQ(next(console), characterKey('1'));
+  EXPECT_EQ(next(console), model::characterKey('1'));
   EXPECT_TRUE(console.output.buffer.empty());
   EXPECT_EQ(output.readByte(), '?');
 }
 
 TEST(HeadlessKeyboard, DeliversKeysTypedAheadThenTheScriptInOrderThenThrows) {
   Console console = makeHeadlessConsole();
-  console.keyboard.waiting = {characterKey('a')};
-  console.keyboard.script = {characterKey('q'), extendedKey(scan::up)};
+  console.keyboard.waiting = {model::characterKey('a')};
+  console.keyboard.script = {model::characterKey('q'), model::extendedKey(model::scan::up)};
   EXPECT_TRUE(keyWaiting(console));
-  EXPECT_EQ(next(console), characterKey('a'));
-  EXPECT_EQ(next(console), characterKey('q'));
-  EXPECT_EQ(next(console), extendedKey(scan::up));
+  EXPECT_EQ(next(console), model::characterKey('a'));
+  EXPECT_EQ(next(console), model::characterKey('q'));
+  EXPECT_EQ(next(console), model::extendedKey(model::scan::up));
   EXPECT_FALSE(keyWaiting(console));
   EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
   EXPECT_THROW(takeKey(console, Waiting::forKey), KeyScriptExhausted);
@@ -158,10 +158,10 @@ TEST(HeadlessKeyboard, DeliversKeysTypedAheadThenTheScriptInOrderThenThrows) {
 
 TEST(HeadlessKeyboard, DiscardingTypeAheadKeepsTheScript) {
   Console console = makeHeadlessConsole();
-  console.keyboard.waiting = {characterKey('w')};
-  console.keyboard.script = {characterKey('x')};
+  console.keyboard.waiting = {model::characterKey('w')};
+  console.keyboard.script = {model::characterKey('x')};
   discardTypeAhead(console);
-  EXPECT_EQ(next(console), characterKey('x'));
+  EXPECT_EQ(next(console), model::characterKey('x'));
   EXPECT_FALSE(keyWaiting(console));
 }
 
@@ -171,8 +171,8 @@ TEST(TerminalKeyboard, DecodesWhatWasTyped) {
   EXPECT_FALSE(keyWaiting(console));
   EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
   pty.type("a\x1b[A\x7f\xc3\xa9");
-  EXPECT_EQ(keysWaiting(console), (std::vector<KeyEvent>{characterKey('a'), extendedKey(scan::up),
-                                                         characterKey(8), glyphKey(0x82)}));
+  EXPECT_EQ(keysWaiting(console), (std::vector<model::KeyEvent>{model::characterKey('a'), model::extendedKey(model::scan::up),
+                                                         model::characterKey(8), model::glyphKey(0x82)}));
 }
 
 TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
@@ -181,7 +181,7 @@ TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
   pty.type("\x1b[");
   EXPECT_FALSE(keyWaiting(console));  // taken in, but not yet a key
   pty.type("B");
-  EXPECT_EQ(next(console), extendedKey(scan::down));
+  EXPECT_EQ(next(console), model::extendedKey(model::scan::down));
   EXPECT_FALSE(keyWaiting(console));
 }
 
@@ -190,22 +190,22 @@ TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
 TEST(TerminalKeyboard, EscQuietTimeIsFiftyMilliseconds) {
   const struct {
     const char* name;
-    ClockDuration quiet;
+    model::ClockDuration quiet;
     bool escTaken;  // the ESC is a key of its own by the end of the quiet time
     std::string after;
-    std::vector<KeyEvent> keys;
+    std::vector<model::KeyEvent> keys;
   } cases[] = {
-      {"a sequence 49 ms on", milliseconds(49), false, "[A", {extendedKey(scan::up)}},
-      {"a letter 49 ms on", milliseconds(49), false, "x", {extendedKey(scan::altZ + 1)}},
-      {"nothing for 50 ms", milliseconds(50), true, "", {characterKey(27)}},
-      {"a letter after 50 ms", milliseconds(50), true, "x", {characterKey(27), characterKey('x')}},
+      {"a sequence 49 ms on", milliseconds(49), false, "[A", {model::extendedKey(model::scan::up)}},
+      {"a letter 49 ms on", milliseconds(49), false, "x", {model::extendedKey(model::scan::altZ + 1)}},
+      {"nothing for 50 ms", milliseconds(50), true, "", {model::characterKey(27)}},
+      {"a letter after 50 ms", milliseconds(50), true, "x", {model::characterKey(27), model::characterKey('x')}},
   };
   for (const auto& c : cases) {
     TypingPty pty;
     Console console = consoleOn(pty.slave);
     pty.type("\x1b");
     EXPECT_FALSE(keyWaiting(console)) << c.name << ": the ESC may still grow";
-    advanceClock(console.clock, c.quiet);
+    model::advanceClock(console.clock, c.quiet);
     EXPECT_EQ(keyWaiting(console), c.escTaken) << c.name;
     if (!c.after.empty()) pty.type(c.after);
     EXPECT_EQ(keysWaiting(console), c.keys) << c.name;
@@ -217,7 +217,7 @@ TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
   TypingPty pty;
   Console waiting = consoleOn(pty.slave);
   pty.type("\x1b");
-  EXPECT_EQ(next(waiting), characterKey(27));
+  EXPECT_EQ(next(waiting), model::characterKey(27));
   EXPECT_EQ(sinceStart(waiting), milliseconds(50)) << "taking the key";
 
   Console polling = consoleOn(pty.slave);
@@ -225,14 +225,14 @@ TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
   EXPECT_FALSE(keyWaiting(polling));
   waitForKeyboard(polling);
   EXPECT_EQ(sinceStart(polling), milliseconds(50)) << "the sleep between empty polls";
-  EXPECT_EQ(keysWaiting(polling), std::vector<KeyEvent>{characterKey(27)});
+  EXPECT_EQ(keysWaiting(polling), std::vector<model::KeyEvent>{model::characterKey(27)});
 }
 
 TEST(TerminalKeyboard, EscFollowedByALetterIsTheAltKey) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   pty.type("\x1bx");
-  EXPECT_EQ(next(console), extendedKey(0x2D));
+  EXPECT_EQ(next(console), model::extendedKey(0x2D));
   EXPECT_EQ(sinceStart(console), milliseconds(0)) << "a whole key needs no wait";
 }
 
@@ -245,7 +245,7 @@ TEST(TerminalKeyboard, DiscardDropsDecodedKeysPendingBytesAndUnreadInput) {
   discardTypeAhead(console);
   EXPECT_FALSE(keyWaiting(console));
   pty.type("q");
-  EXPECT_EQ(next(console), characterKey('q'));  // not Alt-Q: the ESC went too
+  EXPECT_EQ(next(console), model::characterKey('q'));  // not Alt-Q: the ESC went too
 }
 
 // The key that ends the fatal report: every press the terminal reports ends the wait,
@@ -272,10 +272,10 @@ TEST(TerminalKeyboard, AnyKeyPressEndsTheKeyPressWait) {
     Console console = consoleOn(pty.slave);
     pty.type(c.press);
     waitForKeyPress(console);
-    EXPECT_FALSE(hasPending(console.keyboard.decoder)) << c.name << ": the press was taken whole";
+    EXPECT_FALSE(model::hasPending(console.keyboard.decoder)) << c.name << ": the press was taken whole";
     EXPECT_TRUE(console.keyboard.waiting.empty()) << c.name;
     pty.type("z");
-    EXPECT_EQ(keysWaiting(console), std::vector<KeyEvent>{characterKey('z')}) << c.name;
+    EXPECT_EQ(keysWaiting(console), std::vector<model::KeyEvent>{model::characterKey('z')}) << c.name;
   }
 }
 
@@ -286,7 +286,7 @@ TEST(TerminalKeyboard, AKeyPressArrivingInPartsIsAwaitedWhole) {
   ASSERT_FALSE(keyWaiting(console));
   pty.type("\xb8");
   waitForKeyPress(console);
-  EXPECT_FALSE(hasPending(console.keyboard.decoder));
+  EXPECT_FALSE(model::hasPending(console.keyboard.decoder));
   EXPECT_EQ(sinceStart(console), milliseconds(0)) << "the second part completed the press";
 }
 

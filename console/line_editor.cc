@@ -30,7 +30,7 @@ bool isWordCharacter(unsigned char c) {
 // Puts the screen cursor on the cell of text index `index`. A position just past the
 // bottom of the print area scrolls it, as writing there would.
 void placeCursor(Console& console, TypedLine& line, std::size_t index) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   const int linear = line.startColumn - 1 + static_cast<int>(index);
   int row = line.startRow + linear / screen.width;
   while (row > screen.printAreaBottom() && line.startRow <= screen.printAreaBottom()) {
@@ -46,7 +46,7 @@ void placeCursor(Console& console, TypedLine& line, std::size_t index) {
 // a prompt that ended there, a blank written by putChar at column 1 of the next row
 // (scrolling the print area below its bottom row), and the cursor set back onto it.
 void placeCursorPastTheMargin(Console& console, TypedLine& line) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   placeCursor(console, line, line.text.size() - 1);
   screen.column = screen.width + 1;
   if (screen.row == screen.printAreaBottom()) --line.startRow;  // the blank scrolls
@@ -68,7 +68,7 @@ void showLine(Console& console, TypedLine& line) {
   if (line.shownLength > cells.size()) cells.append(line.shownLength - cells.size(), ' ');
   line.shownLength = line.text.size();
   if (!cells.empty()) {
-    ScreenState& screen = console.screen;
+    model::ScreenState& screen = console.screen;
     screen.row = line.startRow;
     screen.column = line.startColumn;
     writeText(console, cells);
@@ -179,7 +179,7 @@ void finishLine(Console& console, TypedLine& line) {
 }
 
 // Carries out one key other than an entered character. Returns true when the line is done.
-bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
+bool handleKey(Console& console, TypedLine& line, model::KeyEvent key) {
   const LineKey what = classifyLineKey(key);
   if (what.insertOff) line.insertMode = false;
   switch (what.action) {
@@ -206,7 +206,7 @@ bool handleKey(Console& console, TypedLine& line, KeyEvent key) {
   return false;
 }
 
-bool entersCharacter(KeyEvent key) {
+bool entersCharacter(model::KeyEvent key) {
   return classifyLineKey(key).action == LineAction::enter;
 }
 
@@ -214,7 +214,7 @@ bool entersCharacter(KeyEvent key) {
 // next row, which a blank written there brings about (scrolling if need be). Printing to
 // redirected output leaves the screen's cursor alone, so it is never at the margin then.
 void startLine(Console& console, TypedLine& line) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   if (screen.column == screen.width + 1) {
     putChar(console, ' ');
     screen.column -= 1;
@@ -231,7 +231,7 @@ void enterRun(Console& console, TypedLine& line, std::string& run) {
 }
 
 // Takes `key` into the run when it enters a character; a full run is entered at once.
-bool collectIntoRun(Console& console, TypedLine& line, std::string& run, KeyEvent key) {
+bool collectIntoRun(Console& console, TypedLine& line, std::string& run, model::KeyEvent key) {
   if (!entersCharacter(key)) return false;
   run.push_back(static_cast<char>(key.code));
   if (run.size() == kMaxRun) enterRun(console, line, run);
@@ -240,8 +240,8 @@ bool collectIntoRun(Console& console, TypedLine& line, std::string& run, KeyEven
 
 // A byte 0 of redirected standard input arrives as the character key 0, which no
 // keyboard delivers; it is entered as the character 254.
-KeyEvent typedKey(KeyEvent key) {
-  if (key.kind == KeyKind::character && key.code == 0) return characterKey(254);
+model::KeyEvent typedKey(model::KeyEvent key) {
+  if (key.kind == model::KeyKind::character && key.code == 0) return model::characterKey(254);
   return key;
 }
 
@@ -261,11 +261,11 @@ std::string editKeys(Console& console, TypedLine& line, const std::source_locati
   std::string run;
   for (;;) {
     if (!run.empty() && !keyWaiting(console)) enterRun(console, line, run);
-    setCursorShape(console, line.insertMode ? CursorShape::block : CursorShape::underline);
+    setCursorShape(console, line.insertMode ? model::CursorShape::block : model::CursorShape::underline);
     const TakenKey taken = takeKey(console, Waiting::forKey);
-    setCursorShape(console, CursorShape::hidden);
+    setCursorShape(console, model::CursorShape::hidden);
     if (taken.taken == Taken::end) inputEnded(console, line, run, where);
-    const KeyEvent key = typedKey(taken.key);
+    const model::KeyEvent key = typedKey(taken.key);
     if (collectIntoRun(console, line, run, key)) continue;
     enterRun(console, line, run);
     if (handleKey(console, line, key)) return line.text;
@@ -278,7 +278,7 @@ std::string editLine(Console& console, std::source_location where) {
   TypedLine line;
   startLine(console, line);
   std::string text = editKeys(console, line, where);
-  setCursorShape(console, CursorShape::hidden);
+  setCursorShape(console, model::CursorShape::hidden);
   return text;
 }
 

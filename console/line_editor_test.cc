@@ -14,14 +14,14 @@ using testing_support::pressKey;
 using testing_support::rowText;
 using testing_support::typeText;
 
-constexpr KeyEvent kEnter = characterKey(13);
-constexpr KeyEvent kHome = extendedKey(scan::home);
-constexpr KeyEvent kInsert = extendedKey(scan::insert);
-constexpr KeyEvent kBackspace = characterKey(8);
-constexpr KeyEvent kRight = extendedKey(scan::right);
-constexpr KeyEvent kLeft = extendedKey(scan::left);
-constexpr KeyEvent kTab = characterKey(9);
-constexpr KeyEvent kEsc = characterKey(27);
+constexpr model::KeyEvent kEnter = model::characterKey(13);
+constexpr model::KeyEvent kHome = model::extendedKey(model::scan::home);
+constexpr model::KeyEvent kInsert = model::extendedKey(model::scan::insert);
+constexpr model::KeyEvent kBackspace = model::characterKey(8);
+constexpr model::KeyEvent kRight = model::extendedKey(model::scan::right);
+constexpr model::KeyEvent kLeft = model::extendedKey(model::scan::left);
+constexpr model::KeyEvent kTab = model::characterKey(9);
+constexpr model::KeyEvent kEsc = model::characterKey(27);
 
 // A headless console with the cursor after a prompt on row 7, column 21.
 class LineEditorTest : public ::testing::Test {
@@ -31,8 +31,8 @@ class LineEditorTest : public ::testing::Test {
     moveCursor(console, 7, 1);
     writeText(console, " Edit which frame ? ");
   }
-  void keys(std::initializer_list<KeyEvent> events) {
-    for (const KeyEvent k : events) pressKey(console, k);
+  void keys(std::initializer_list<model::KeyEvent> events) {
+    for (const model::KeyEvent k : events) pressKey(console, k);
   }
   std::string edit() {
     pressKey(console, kEnter);
@@ -47,44 +47,44 @@ TEST_F(LineEditorTest, PlainTypingIsEchoedAfterThePrompt) {
   EXPECT_EQ(rowText(console.screen, 7), " Edit which frame ? 12");
   EXPECT_EQ(console.screen.row, 7);
   EXPECT_EQ(console.screen.column, 23);
-  EXPECT_EQ(console.screen.cursorShape, CursorShape::hidden);
+  EXPECT_EQ(console.screen.cursorShape, model::CursorShape::hidden);
 }
 
 TEST_F(LineEditorTest, EditingKeysChangeTheText) {
   const struct {
     const char* name;
-    std::vector<KeyEvent> keys;
+    std::vector<model::KeyEvent> keys;
     const char* text;
   } cases[] = {
-      {"overwrite after Home", {characterKey('1'), characterKey('5'), kHome, characterKey('2')}, "25"},
-      {"insert after Home", {characterKey('1'), characterKey('5'), kHome, kInsert, characterKey('2')}, "215"},
-      {"backspace at 0 removes under cursor", {characterKey('1'), characterKey('2'), characterKey('3'), kHome, kBackspace}, "23"},
+      {"overwrite after Home", {model::characterKey('1'), model::characterKey('5'), kHome, model::characterKey('2')}, "25"},
+      {"insert after Home", {model::characterKey('1'), model::characterKey('5'), kHome, kInsert, model::characterKey('2')}, "215"},
+      {"backspace at 0 removes under cursor", {model::characterKey('1'), model::characterKey('2'), model::characterKey('3'), kHome, kBackspace}, "23"},
       {"backspace on empty", {kBackspace}, ""},
-      {"backspace before cursor", {characterKey('1'), characterKey('2'), kBackspace}, "1"},
-      {"right at end enters blank", {characterKey('1'), characterKey('2'), kRight}, "12 "},
-      {"delete under cursor", {characterKey('1'), characterKey('2'), kLeft, extendedKey(scan::del)}, "1"},
-      {"delete at end", {characterKey('1'), extendedKey(scan::del)}, "1"},
-      {"tab from 3 enters 5 blanks", {characterKey('a'), characterKey('b'), characterKey('c'), kTab}, "abc     "},
-      {"tab from 8 enters 8", {characterKey('1'), characterKey('2'), characterKey('3'), characterKey('4'), characterKey('5'), characterKey('6'), characterKey('7'), characterKey('8'), kTab, characterKey('x')}, "12345678        x"},
-      {"esc empties", {characterKey('a'), characterKey('b'), kEsc, characterKey('7')}, "7"},
-      {"ctrl-u empties", {characterKey('a'), characterKey(21)}, ""},
-      {"ctrl-end removes to end", {characterKey('a'), characterKey('b'), characterKey('c'), kLeft, kLeft, extendedKey(scan::ctrlEnd)}, "a"},
-      {"ctrl-e removes to end", {characterKey('a'), characterKey('b'), kHome, characterKey(5)}, ""},
-      {"arrows switch insert off", {characterKey('1'), characterKey('2'), kInsert, kLeft, characterKey('9')}, "19"},
-      {"word left then insert", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey('c'), characterKey('d'), extendedKey(scan::ctrlLeft), kInsert, characterKey('X')}, "ab Xcd"},
-      {"word left over separators", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey(' '), characterKey(2), characterKey('X')}, "Xb  "},
-      {"word right", {characterKey('a'), characterKey('b'), characterKey(' '), characterKey('c'), kHome, extendedKey(scan::ctrlRight), characterKey('X')}, "ab X"},
-      {"ctrl-f from the end", {characterKey('a'), characterKey(6), characterKey('b')}, "ab"},
-      {"ctrl-k home ctrl-n end", {characterKey('a'), characterKey('b'), characterKey(11), characterKey('X'), characterKey(14), characterKey('Y')}, "XbY"},
-      {"ctrl-] left ctrl-\\ right", {characterKey('a'), characterKey('b'), characterKey(29), characterKey(29), characterKey(28), characterKey('X')}, "aX"},
-      {"ctrl-r toggles insert", {characterKey('a'), characterKey(29), characterKey(18), characterKey('X')}, "Xa"},
-      {"ctrl-j does nothing", {characterKey('a'), characterKey(10), characterKey('b')}, "ab"},
-      {"control characters are entered", {characterKey(1), characterKey(26)}, "\x01\x1a"},
-      {"F1 does nothing", {characterKey('1'), extendedKey(scan::f1)}, "1"},
+      {"backspace before cursor", {model::characterKey('1'), model::characterKey('2'), kBackspace}, "1"},
+      {"right at end enters blank", {model::characterKey('1'), model::characterKey('2'), kRight}, "12 "},
+      {"delete under cursor", {model::characterKey('1'), model::characterKey('2'), kLeft, model::extendedKey(model::scan::del)}, "1"},
+      {"delete at end", {model::characterKey('1'), model::extendedKey(model::scan::del)}, "1"},
+      {"tab from 3 enters 5 blanks", {model::characterKey('a'), model::characterKey('b'), model::characterKey('c'), kTab}, "abc     "},
+      {"tab from 8 enters 8", {model::characterKey('1'), model::characterKey('2'), model::characterKey('3'), model::characterKey('4'), model::characterKey('5'), model::characterKey('6'), model::characterKey('7'), model::characterKey('8'), kTab, model::characterKey('x')}, "12345678        x"},
+      {"esc empties", {model::characterKey('a'), model::characterKey('b'), kEsc, model::characterKey('7')}, "7"},
+      {"ctrl-u empties", {model::characterKey('a'), model::characterKey(21)}, ""},
+      {"ctrl-end removes to end", {model::characterKey('a'), model::characterKey('b'), model::characterKey('c'), kLeft, kLeft, model::extendedKey(model::scan::ctrlEnd)}, "a"},
+      {"ctrl-e removes to end", {model::characterKey('a'), model::characterKey('b'), kHome, model::characterKey(5)}, ""},
+      {"arrows switch insert off", {model::characterKey('1'), model::characterKey('2'), kInsert, kLeft, model::characterKey('9')}, "19"},
+      {"word left then insert", {model::characterKey('a'), model::characterKey('b'), model::characterKey(' '), model::characterKey('c'), model::characterKey('d'), model::extendedKey(model::scan::ctrlLeft), kInsert, model::characterKey('X')}, "ab Xcd"},
+      {"word left over separators", {model::characterKey('a'), model::characterKey('b'), model::characterKey(' '), model::characterKey(' '), model::characterKey(2), model::characterKey('X')}, "Xb  "},
+      {"word right", {model::characterKey('a'), model::characterKey('b'), model::characterKey(' '), model::characterKey('c'), kHome, model::extendedKey(model::scan::ctrlRight), model::characterKey('X')}, "ab X"},
+      {"ctrl-f from the end", {model::characterKey('a'), model::characterKey(6), model::characterKey('b')}, "ab"},
+      {"ctrl-k home ctrl-n end", {model::characterKey('a'), model::characterKey('b'), model::characterKey(11), model::characterKey('X'), model::characterKey(14), model::characterKey('Y')}, "XbY"},
+      {"ctrl-] left ctrl-\\ right", {model::characterKey('a'), model::characterKey('b'), model::characterKey(29), model::characterKey(29), model::characterKey(28), model::characterKey('X')}, "aX"},
+      {"ctrl-r toggles insert", {model::characterKey('a'), model::characterKey(29), model::characterKey(18), model::characterKey('X')}, "Xa"},
+      {"ctrl-j does nothing", {model::characterKey('a'), model::characterKey(10), model::characterKey('b')}, "ab"},
+      {"control characters are entered", {model::characterKey(1), model::characterKey(26)}, "\x01\x1a"},
+      {"F1 does nothing", {model::characterKey('1'), model::extendedKey(model::scan::f1)}, "1"},
   };
   for (const auto& c : cases) {
     Console fresh = makeHeadlessConsole();
-    for (const KeyEvent k : c.keys) pressKey(fresh, k);
+    for (const model::KeyEvent k : c.keys) pressKey(fresh, k);
     pressKey(fresh, kEnter);
     EXPECT_EQ(editLine(fresh), c.text) << c.name;
   }
@@ -92,15 +92,15 @@ TEST_F(LineEditorTest, EditingKeysChangeTheText) {
 
 TEST_F(LineEditorTest, KeysWithoutAUseBeepAndChangeNothing) {
   typeText(console, "5");
-  keys({extendedKey(scan::up), extendedKey(scan::pageUp), extendedKey(scan::altZ + 1),
-        characterKey(7), characterKey(12)});
+  keys({model::extendedKey(model::scan::up), model::extendedKey(model::scan::pageUp), model::extendedKey(model::scan::altZ + 1),
+        model::characterKey(7), model::characterKey(12)});
   const int before = console.terminal.beeps;
   EXPECT_EQ(edit(), "5");
   EXPECT_EQ(console.terminal.beeps - before, 5);
 
   Console silent = makeHeadlessConsole();
-  pressKey(silent, extendedKey(scan::f1));
-  pressKey(silent, extendedKey(scan::f12));
+  pressKey(silent, model::extendedKey(model::scan::f1));
+  pressKey(silent, model::extendedKey(model::scan::f12));
   pressKey(silent, kEnter);
   EXPECT_EQ(editLine(silent), "");
   EXPECT_EQ(silent.terminal.beeps, 0);
@@ -117,10 +117,10 @@ TEST_F(LineEditorTest, EscBlanksTheOldTextAndReturnsToTheLineStart) {
 
 TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
   typeText(console, std::string(255, '1'));
-  pressKey(console, extendedKey(scan::end));
+  pressKey(console, model::extendedKey(model::scan::end));
   typeText(console, "2");                  // the 256th: refused with one beep
   pressKey(console, kHome);
-  pressKey(console, extendedKey(scan::del));  // still works
+  pressKey(console, model::extendedKey(model::scan::del));  // still works
   EXPECT_EQ(edit(), std::string(254, '1'));
   EXPECT_EQ(console.terminal.beeps, 1);
 }
@@ -183,7 +183,7 @@ TEST(LineEditorMargin, TheCellPastTheMarginIsWrittenBlank) {
     const char* name;
     int promptRow;
     std::size_t typed;          // characters typed first
-    std::vector<KeyEvent> keys;  // then these keys
+    std::vector<model::KeyEvent> keys;  // then these keys
     std::size_t length;         // the length of the text in the end
     int cursorRow;
     int cursorColumn;
@@ -192,9 +192,9 @@ TEST(LineEditorMargin, TheCellPastTheMarginIsWrittenBlank) {
   } cases[] = {
       {"one row", 7, 60, {}, 60, 8, 1, false, true},
       {"two rows", 7, 140, {}, 140, 9, 1, false, true},
-      {"back to the margin", 7, 60, {characterKey('y'), kBackspace}, 60, 8, 1, false, true},
+      {"back to the margin", 7, 60, {model::characterKey('y'), kBackspace}, 60, 8, 1, false, true},
       {"at the bottom row", 24, 60, {}, 60, 24, 1, true, true},
-      {"the cursor inside the text", 7, 59, {kHome, kInsert, characterKey('x')}, 60, 7, 22,
+      {"the cursor inside the text", 7, 59, {kHome, kInsert, model::characterKey('x')}, 60, 7, 22,
        false, false},
   };
   for (const auto& c : cases) {
@@ -208,7 +208,7 @@ TEST(LineEditorMargin, TheCellPastTheMarginIsWrittenBlank) {
     moveCursor(console, c.promptRow, 1);
     writeText(console, " Edit which frame ? ");
     typeText(console, std::string(c.typed, 'x'));
-    for (const KeyEvent key : c.keys) pressKey(console, key);
+    for (const model::KeyEvent key : c.keys) pressKey(console, key);
     EXPECT_THROW(editLine(console), KeyScriptExhausted) << c.name;
 
     std::vector<std::string> expected(25);
@@ -234,11 +234,11 @@ TEST(LineEditorMargin, TheCellPastTheMarginIsWrittenBlank) {
 }
 
 TEST_F(LineEditorTest, CtrlTSwitchesTheFunctionKeyLine) {
-  pressKey(console, characterKey(20));
+  pressKey(console, model::characterKey(20));
   pressKey(console, kEnter);
   editLine(console);
   EXPECT_EQ(rowText(console.screen, 25).substr(0, 9), "1       2");
-  pressKey(console, characterKey(20));
+  pressKey(console, model::characterKey(20));
   pressKey(console, kEnter);
   editLine(console);
   EXPECT_EQ(rowText(console.screen, 25), "");
@@ -247,7 +247,7 @@ TEST_F(LineEditorTest, CtrlTSwitchesTheFunctionKeyLine) {
 TEST_F(LineEditorTest, CtrlCBreaksWithTheCursorAfterTheText) {
   typeText(console, "123");
   pressKey(console, kHome);
-  pressKey(console, characterKey(3));
+  pressKey(console, model::characterKey(3));
   try {
     editLine(console);
     FAIL() << "no break";
@@ -260,10 +260,10 @@ TEST_F(LineEditorTest, CtrlCBreaksWithTheCursorAfterTheText) {
 TEST_F(LineEditorTest, TheCursorShowsItsShapeWhileWaiting) {
   pressKey(console, kInsert);
   EXPECT_THROW(editLine(console), KeyScriptExhausted);
-  EXPECT_EQ(console.screen.cursorShape, CursorShape::block);
+  EXPECT_EQ(console.screen.cursorShape, model::CursorShape::block);
   Console other = makeHeadlessConsole();
   EXPECT_THROW(editLine(other), KeyScriptExhausted);
-  EXPECT_EQ(other.screen.cursorShape, CursorShape::underline);
+  EXPECT_EQ(other.screen.cursorShape, model::CursorShape::underline);
 }
 
 }  // namespace

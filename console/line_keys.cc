@@ -33,24 +33,24 @@ LineKey classifyCharacter(std::uint8_t code) {
 }
 
 bool isFunctionKey(std::uint8_t scan) {
-  return (scan >= scan::f1 && scan <= scan::f1 + 9) || scan == scan::f11 || scan == scan::f12;
+  return (scan >= model::scan::f1 && scan <= model::scan::f1 + 9) || scan == model::scan::f11 || scan == model::scan::f12;
 }
 
 LineKey classifyExtended(std::uint8_t code) {
   switch (code) {
-    case scan::del: return kept(LineAction::deleteChar);
-    case scan::insert: return {LineAction::toggleInsert, false};
-    case scan::left: return off(LineAction::left);
-    case scan::right: return off(LineAction::right);
-    case scan::home: return off(LineAction::home);
-    case scan::end: return off(LineAction::end);
-    case scan::ctrlLeft: return off(LineAction::wordLeft);
-    case scan::ctrlRight: return off(LineAction::wordRight);
-    case scan::ctrlEnd: return off(LineAction::deleteToEnd);
+    case model::scan::del: return kept(LineAction::deleteChar);
+    case model::scan::insert: return {LineAction::toggleInsert, false};
+    case model::scan::left: return off(LineAction::left);
+    case model::scan::right: return off(LineAction::right);
+    case model::scan::home: return off(LineAction::home);
+    case model::scan::end: return off(LineAction::end);
+    case model::scan::ctrlLeft: return off(LineAction::wordLeft);
+    case model::scan::ctrlRight: return off(LineAction::wordRight);
+    case model::scan::ctrlEnd: return off(LineAction::deleteToEnd);
     default: break;
   }
   if (isFunctionKey(code)) return kept(LineAction::nothing);
-  if (isKnownScanCode(code)) return kept(LineAction::beep);
+  if (model::isKnownScanCode(code)) return kept(LineAction::beep);
   return kept(LineAction::ignore);
 }
 
@@ -63,12 +63,12 @@ LineKey classifyGlyph(std::uint8_t code) {
 
 }  // namespace
 
-LineKey classifyLineKey(KeyEvent key) {
+LineKey classifyLineKey(model::KeyEvent key) {
   switch (key.kind) {
-    case KeyKind::character: return classifyCharacter(key.code);
-    case KeyKind::glyph: return classifyGlyph(key.code);
-    case KeyKind::extended: return classifyExtended(key.code);
-    case KeyKind::breakKey: return off(LineAction::breakLine);
+    case model::KeyKind::character: return classifyCharacter(key.code);
+    case model::KeyKind::glyph: return classifyGlyph(key.code);
+    case model::KeyKind::extended: return classifyExtended(key.code);
+    case model::KeyKind::breakKey: return off(LineAction::breakLine);
   }
   return kept(LineAction::ignore);
 }

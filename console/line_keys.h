@@ -1,7 +1,7 @@
 // What each key does while a line is typed, and whether it switches insert mode off.
 #pragma once
 
-#include "terminal/key_event.h"
+#include "model/key_event.h"
 
 namespace console {
 
@@ -32,6 +32,6 @@ struct LineKey {
   bool insertOff = false;  // insert mode is switched off before the key acts
 };
 
-LineKey classifyLineKey(KeyEvent key);
+LineKey classifyLineKey(model::KeyEvent key);
 
 }  // namespace console

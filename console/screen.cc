@@ -20,15 +20,15 @@ bool isControlCode(std::uint8_t code) {
   }
 }
 
-bool inPrintArea(const ScreenState& screen) { return screen.row <= screen.printAreaBottom(); }
+bool inPrintArea(const model::ScreenState& screen) { return screen.row <= screen.printAreaBottom(); }
 
-void blankRow(ScreenState& screen, int row) {
-  for (int c = 1; c <= screen.width; ++c) screen.at(row, c) = Cell{0x20, screen.attribute};
+void blankRow(model::ScreenState& screen, int row) {
+  for (int c = 1; c <= screen.width; ++c) screen.at(row, c) = model::Cell{0x20, screen.attribute};
 }
 
 // Row H by the function-key line flag: blanks, or W/8 fields of eight columns, each
 // the key number and blanks (no key has a label).
-void drawFunctionKeyLine(ScreenState& screen) {
+void drawFunctionKeyLine(model::ScreenState& screen) {
   blankRow(screen, screen.height);
   if (!screen.functionKeyLine) return;
   for (int field = 0; field < screen.width / 8; ++field) {
@@ -49,7 +49,7 @@ bool printsBytes(const Console& console) {
 // The line end on the screen: column 1 of the next row, scrolling the print area at
 // its bottom.
 void lineEnd(Console& console) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   screen.column = 1;
   if (screen.row >= screen.printAreaBottom()) {
     scrollPrintArea(console);
@@ -61,9 +61,9 @@ void lineEnd(Console& console) {
 
 // A printable code at the cursor; a full line wraps to the next first.
 void putPrintable(Console& console, std::uint8_t code) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   if (screen.column == screen.width + 1) lineEnd(console);
-  screen.at(screen.row, screen.column) = Cell{code, screen.attribute};
+  screen.at(screen.row, screen.column) = model::Cell{code, screen.attribute};
   ++screen.column;
 }
 
@@ -75,7 +75,7 @@ void putTab(Console& console) {
 
 // The cursor keys' codes move the cursor without writing; only inside the print area do
 // they cross from one row to the next, and never beyond its edges.
-void stepRight(ScreenState& screen) {
+void stepRight(model::ScreenState& screen) {
   if (screen.column < screen.width) {
     ++screen.column;
   } else if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) {
@@ -84,7 +84,7 @@ void stepRight(ScreenState& screen) {
   }
 }
 
-void stepLeft(ScreenState& screen) {
+void stepLeft(model::ScreenState& screen) {
   if (screen.column > 1) {
     --screen.column;
   } else if (inPrintArea(screen) && screen.row != 1) {
@@ -93,16 +93,16 @@ void stepLeft(ScreenState& screen) {
   }
 }
 
-void stepUp(ScreenState& screen) {
+void stepUp(model::ScreenState& screen) {
   if (inPrintArea(screen) && screen.row != 1) --screen.row;
 }
 
-void stepDown(ScreenState& screen) {
+void stepDown(model::ScreenState& screen) {
   if (inPrintArea(screen) && screen.row != screen.printAreaBottom()) ++screen.row;
 }
 
 void putControl(Console& console, std::uint8_t code) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   switch (code) {
     case 0x07: beep(console); break;
     case 0x09: putTab(console); break;
@@ -159,7 +159,7 @@ void fitItem(Console& console, std::size_t length) {
 }  // namespace
 
 void clearScreen(Console& console) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   screen.touched = true;
   for (int r = 1; r <= screen.printAreaBottom(); ++r) blankRow(screen, r);
   drawFunctionKeyLine(screen);
@@ -177,7 +177,7 @@ void setColors(Console& console, int foreground, int background, std::source_loc
 }
 
 void moveCursor(Console& console, int row, int column, std::source_location where) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   if (row < 1 || row > screen.height || column < 1 || column > screen.width) {
     ends::raiseRunTimeError(ends::kIllegalFunctionCall, where);
   }
@@ -221,7 +221,7 @@ void newLine(Console& console) { putChar(console, 0x0D); }
 bool showsTyping(const Console& console) { return !printsBytes(console); }
 
 void scrollPrintArea(Console& console) {
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
   const int bottom = screen.printAreaBottom();
   if (bottom < 1) return;
   const auto width = static_cast<std::ptrdiff_t>(screen.width);
@@ -236,8 +236,8 @@ void toggleFunctionKeyLine(Console& console) {
   drawFunctionKeyLine(console.screen);
 }
 
-void beep(Console& console) { ringBell(console.terminal, console.screen); }
+void beep(Console& console) { terminal::ringBell(console.terminal, console.screen); }
 
-void setCursorShape(Console& console, CursorShape shape) { console.screen.cursorShape = shape; }
+void setCursorShape(Console& console, model::CursorShape shape) { console.screen.cursorShape = shape; }
 
 }  // namespace console

@@ -60,6 +60,6 @@ void toggleFunctionKeyLine(Console& console);
 void beep(Console& console);
 
 // Shows or hides the console's visible cursor (the line editor shows it while it waits).
-void setCursorShape(Console& console, CursorShape shape);
+void setCursorShape(Console& console, model::CursorShape shape);
 
 }  // namespace console

@@ -33,7 +33,7 @@ int errorOf(auto&& action) {
 class ScreenTest : public ::testing::Test {
  protected:
   Console console = makeHeadlessConsole();
-  ScreenState& screen = console.screen;
+  model::ScreenState& screen = console.screen;
 };
 
 TEST_F(ScreenTest, FullLineWithLineEndTakesOneRow) {
@@ -75,7 +75,7 @@ TEST_F(ScreenTest, IntegerFitsOrMovesByItsWholeText) {
 TEST_F(ScreenTest, EmptyTextChangesNothingEvenWhenTheLineIsFull) {
   moveCursor(console, 2, 80);
   putChar(console, 'z');
-  const std::vector<Cell> before = screen.cells;
+  const std::vector<model::Cell> before = screen.cells;
   printText(console, "", false);
   EXPECT_EQ(cursorOf(console), (Cursor{2, 81}));
   EXPECT_EQ(screen.cells, before);
@@ -257,7 +257,7 @@ TEST_F(RedirectedOutputTest, BytesGoOutWithCrLfAndWithoutNul) {
   writeText(console, std::string("\x00\x07\x1b[2J\x0c", 7));
   putChar(console, 0x0D);
   EXPECT_EQ(console.output.buffer, std::string("a\r\nb\r\nc\r\n\x07\x1b[2J\x0c\r\n", 17));
-  EXPECT_EQ(console.screen.cells, makeScreenState(80, 25).cells);
+  EXPECT_EQ(console.screen.cells, model::makeScreenState(80, 25).cells);
 }
 
 TEST_F(RedirectedOutputTest, FitRuleCountsOutputColumns) {

@@ -1,6 +1,6 @@
 #include "editor/command_line.h"
 
-#include "console/cp437_text.h"
+#include "model/cp437_text.h"
 #include "framefile/file_name.h"
 
 namespace editor {
@@ -23,7 +23,7 @@ std::string typedFileName(std::string_view tail) {
 
 framefile::TypedName typedName(std::string_view tail) {
   const std::string typed = typedFileName(tail);
-  std::optional<console::Cp437Text> text = console::cp437FromUtf8(typed);
+  std::optional<model::Cp437Text> text = model::cp437FromUtf8(typed);
   // Plain ASCII, or bytes that are no such text: one code per byte.
   if (!text || text->codes == typed) return framefile::typedAsBytes(typed);
   return framefile::TypedName{std::move(text->codes), typed, std::move(text->starts)};

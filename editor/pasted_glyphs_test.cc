@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "model/key_decoder.h"
 #include "console/key_poll.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
@@ -56,16 +56,16 @@ const std::set<int> kEnteredControlCodes = {1, 4, 15, 16, 17, 19, 22, 23, 24, 25
 bool entered(std::uint8_t code) { return code >= 32 || kEnteredControlCodes.contains(code); }
 
 // The keys that the terminal's bytes give once it has gone quiet.
-std::vector<console::KeyEvent> decoded(const std::string& bytes) {
-  console::KeyDecoder decoder;
-  std::vector<console::KeyEvent> keys;
-  console::feedBytes(decoder, bytes, keys);
-  console::flushPending(decoder, keys);
+std::vector<model::KeyEvent> decoded(const std::string& bytes) {
+  model::KeyDecoder decoder;
+  std::vector<model::KeyEvent> keys;
+  model::feedBytes(decoder, bytes, keys);
+  model::flushPending(decoder, keys);
   return keys;
 }
 
 void script(console::Console& console, const std::string& bytes) {
-  for (const console::KeyEvent key : decoded(bytes)) console.keyboard.script.push_back(key);
+  for (const model::KeyEvent key : decoded(bytes)) console.keyboard.script.push_back(key);
 }
 
 // One line typed on a fresh console: "12", the bytes, "3" and Enter, each part after the
@@ -147,7 +147,7 @@ TEST(PastedGlyphs, CommandKeysTakeThemAsCharactersThatNoCommandMatches) {
     Program program;
     program.console = console::makeHeadlessConsole();
     console::clearScreen(program.console);
-    const console::ScreenState before = program.console.screen;
+    const model::ScreenState before = program.console.screen;
     script(program.console, g.utf8);
     const std::string polled = console::pollKey(program.console);
     EXPECT_EQ(polled, std::string(1, char(g.code)));

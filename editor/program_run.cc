@@ -114,7 +114,7 @@ ends::ProgramEnd startAndRun(Program& program, int argc, const char* const* argv
 
 int runProgram(Program& program, int argc, const char* const* argv) {
   const ends::ProgramEnd end = startAndRun(program, argc, argv);
-  if (end.kind == ends::EndKind::signal) console::killBySignal(end.signalNumber);
+  if (end.kind == ends::EndKind::signal) terminal::killBySignal(end.signalNumber);
   return 0;
 }
 

@@ -17,8 +17,8 @@ using std::chrono::milliseconds;
 using testing_support::FlowSession;
 using testing_support::frameFileBytes;
 
-console::ClockDuration clockTime(const console::Console& console) {
-  return console::clockNow(console.clock) - console::ClockTime{};
+model::ClockDuration clockTime(const console::Console& console) {
+  return model::clockNow(console.clock) - model::ClockTime{};
 }
 
 // Whole sessions on the driven clock: the one timed step of such a session is the pause.
@@ -60,8 +60,8 @@ TEST(ReportKeyWait, KeysTypedAheadDoNotAnswerTheReport) {
   Program program;
   program.console = console::makeHeadlessConsole();
   console::KeyboardState& keyboard = program.console.keyboard;
-  keyboard.waiting = {console::characterKey('x')};
-  keyboard.script = {console::characterKey('y')};
+  keyboard.waiting = {model::characterKey('x')};
+  keyboard.script = {model::characterKey('y')};
   ends::ProgramEnd report;
   report.kind = ends::EndKind::runTimeError;
   report.errorNumber = ends::kBadRecordNumber;

@@ -11,11 +11,11 @@
 
 namespace framefile {
 
-ends::RunTimeError enterRawMode(int fd, tty::SavedSettings& saved) {
+ends::RunTimeError enterRawMode(int fd, terminal::tty::SavedSettings& saved) {
   if (!isatty(fd)) return ends::kNoError;
-  tty::SavedSettings before = tty::SavedSettings::of(fd, tty::Apply::afterOutput);
+  terminal::tty::SavedSettings before = terminal::tty::SavedSettings::of(fd, terminal::tty::Apply::afterOutput);
   if (!before.holds()) return runTimeErrorFor(Operation::deviceMode, errno, true);
-  if (!tty::enterRawMode(before, tty::Output::untranslated)) {
+  if (!terminal::tty::enterRawMode(before, terminal::tty::Output::untranslated)) {
     const int error = errno;
     before.giveBack();  // a refused change may still have taken in part
     return runTimeErrorFor(Operation::deviceMode, error, true);
@@ -24,11 +24,11 @@ ends::RunTimeError enterRawMode(int fd, tty::SavedSettings& saved) {
   return ends::kNoError;
 }
 
-void restoreDeviceMode(tty::SavedSettings& saved) { saved.giveBack(); }
+void restoreDeviceMode(terminal::tty::SavedSettings& saved) { saved.giveBack(); }
 
 bool isTerminalDevice(int fd, unsigned long device) {
   unsigned long number = 0;
-  return isatty(fd) && tty::terminalDevice(fd, number) && number == device;
+  return isatty(fd) && terminal::tty::terminalDevice(fd, number) && number == device;
 }
 
 }  // namespace framefile

@@ -12,11 +12,11 @@ namespace framefile {
 // which puts them back when it ends (or at restoreDeviceMode). Other character devices
 // pass untranslated already and are left alone. Returns kNoError, or the run-time error
 // when the terminal refuses (57).
-ends::RunTimeError enterRawMode(int fd, tty::SavedSettings& saved);
+ends::RunTimeError enterRawMode(int fd, terminal::tty::SavedSettings& saved);
 
 // Gives the terminal its settings kept in `saved` back, before its descriptor is closed
 // (nothing when `saved` holds none).
-void restoreDeviceMode(tty::SavedSettings& saved);
+void restoreDeviceMode(terminal::tty::SavedSettings& saved);
 
 // True when `fd` is the terminal whose device number is `device`. /dev/tty counts as
 // the terminal it stands for, so it is that terminal too when it is the controlling one.

@@ -74,7 +74,7 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
     ends::raiseRunTimeError(number, where);
   }
   // A stop gives the terminal its settings back, the continue raw mode again
-  console::signals::setDeviceRestore(file.fd, file.savedTerminalSettings.settings());
+  terminal::signals::setDeviceRestore(file.fd, file.savedTerminalSettings.settings());
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
     // A stop or an ending signal is acted on before the device read can block
-    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLIN);
+    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, POLLIN);
     return file.characterDevice ? ::read(file.fd, destination, size)
                                 : ::pread(file.fd, destination, size, position - 1);
   });
@@ -125,7 +125,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
     // As for the read
-    if (file.characterDevice) console::signals::waitForDevice(file.fd, POLLOUT);
+    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, POLLOUT);
     return file.characterDevice ? ::write(file.fd, source, size)
                                 : ::pwrite(file.fd, source, size, position - 1);
   });
@@ -150,7 +150,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
 
 void closeFrameFile(FrameFile& file) {
   if (file.fd >= 0) {
-    console::signals::clearDeviceRestore();  // no stop gives it back any more
+    terminal::signals::clearDeviceRestore();  // no stop gives it back any more
     restoreDeviceMode(file.savedTerminalSettings);
     ::close(file.fd);
   }

@@ -24,7 +24,7 @@ struct FrameFile {
   bool blockDevice = false;  // so are block devices
   Access access = Access::readWrite;
   // A terminal named as the frame file: its settings before raw mode.
-  tty::SavedSettings savedTerminalSettings;
+  terminal::tty::SavedSettings savedTerminalSettings;
 
   FrameFile() = default;
   FrameFile(const FrameFile&) = delete;

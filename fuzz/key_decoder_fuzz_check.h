@@ -14,34 +14,34 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_decoder.h"
-#include "terminal/key_event.h"
+#include "model/key_decoder.h"
+#include "model/key_event.h"
 
 namespace fuzz_checks {
 
 // More than any sequence that can be a key: a longer one is skipped, not kept.
 constexpr std::size_t kPendingLimit = 64;
 
-using Keys = std::vector<console::KeyEvent>;
+using Keys = std::vector<model::KeyEvent>;
 
 // Feeds the pieces in order, then flushes. Returns false when the pending bytes grew
 // past the limit or were not all used up by the flush.
 inline bool decodePieces(const std::vector<std::string_view>& pieces, Keys& keys) {
-  console::KeyDecoder decoder;
+  model::KeyDecoder decoder;
   for (const std::string_view piece : pieces) {
-    console::feedBytes(decoder, piece, keys);
+    model::feedBytes(decoder, piece, keys);
     if (decoder.pending.size() > kPendingLimit) return false;
   }
-  console::flushPending(decoder, keys);
-  return !console::hasPending(decoder);
+  model::flushPending(decoder, keys);
+  return !model::hasPending(decoder);
 }
 
-inline bool isValidKey(const console::KeyEvent& key) {
+inline bool isValidKey(const model::KeyEvent& key) {
   switch (key.kind) {
-    case console::KeyKind::character: return key.code >= 1 && key.code <= 0x7E;
-    case console::KeyKind::glyph: return key.code >= 1;
-    case console::KeyKind::extended: return console::isKnownScanCode(key.code);
-    case console::KeyKind::breakKey: return false;  // a terminal has none apart from Ctrl-C
+    case model::KeyKind::character: return key.code >= 1 && key.code <= 0x7E;
+    case model::KeyKind::glyph: return key.code >= 1;
+    case model::KeyKind::extended: return model::isKnownScanCode(key.code);
+    case model::KeyKind::breakKey: return false;  // a terminal has none apart from Ctrl-C
   }
   return false;
 }
@@ -50,14 +50,14 @@ inline bool isValidKey(const console::KeyEvent& key) {
 // left open, at the latest after the longest string sequence's worth of stray bytes
 // (which outside a string are dropped too).
 inline bool hearsAgain(std::string_view bytes) {
-  console::KeyDecoder decoder;
+  model::KeyDecoder decoder;
   Keys keys;
-  console::feedBytes(decoder, bytes, keys);
-  console::flushPending(decoder, keys);
+  model::feedBytes(decoder, bytes, keys);
+  model::flushPending(decoder, keys);
   keys.clear();
-  const std::size_t stray = decoder.inString ? console::kLongestStringSequence : 0;
-  console::feedBytes(decoder, std::string(stray, '\x80') + "x", keys);
-  return keys == Keys{console::characterKey('x')};
+  const std::size_t stray = decoder.inString ? model::kLongestStringSequence : 0;
+  model::feedBytes(decoder, std::string(stray, '\x80') + "x", keys);
+  return keys == Keys{model::characterKey('x')};
 }
 
 // An empty text when the decoder behaves on this input, else what went wrong.
@@ -79,7 +79,7 @@ inline std::string keyDecoderFault(const std::uint8_t* data, std::size_t size) {
   }
   if (split != whole) return "cut at " + std::to_string(cut) + " decodes differently";
   if (single != whole) return "byte by byte decodes differently";
-  for (const console::KeyEvent& key : whole) {
+  for (const model::KeyEvent& key : whole) {
     if (!isValidKey(key)) return "invalid key " + std::to_string(key.code);
   }
   if (!hearsAgain(bytes)) return "the keyboard stays deaf after the input";

@@ -1,6 +1,6 @@
 #include "terminal/raw_mode.h"
 
-namespace tty {
+namespace terminal::tty {
 
 termios rawSettings(const termios& saved, Output output) {
   termios raw = saved;
@@ -18,4 +18,4 @@ termios rawSettings(const termios& saved, Output output) {
   return raw;
 }
 
-}  // namespace tty
+}  // namespace terminal::tty

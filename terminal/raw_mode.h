@@ -5,7 +5,7 @@
 
 #include <termios.h>
 
-namespace tty {
+namespace terminal::tty {
 
 enum class Output {
   keep,          // the console: output processing stays as the terminal had it
@@ -16,4 +16,4 @@ enum class Output {
 // translation of input; reads return at least one byte and never time out.
 termios rawSettings(const termios& saved, Output output);
 
-}  // namespace tty
+}  // namespace terminal::tty

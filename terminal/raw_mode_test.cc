@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tty {
+namespace terminal::tty {
 namespace {
 
 // A terminal as a shell leaves it: cooked, echoing, with output processing and parity.
@@ -57,4 +57,4 @@ TEST(RawMode, UntranslatedIsTheLibrarysRawMode) {
 }
 
 }  // namespace
-}  // namespace tty
+}  // namespace terminal::tty

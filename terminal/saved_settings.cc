@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace tty {
+namespace terminal::tty {
 
 namespace {
 
@@ -64,4 +64,4 @@ void putBackForNow(const SavedSettings& saved) {
   setSettings(saved, saved.settings());
 }
 
-}  // namespace tty
+}  // namespace terminal::tty

@@ -7,7 +7,7 @@
 
 #include "terminal/raw_mode.h"
 
-namespace tty {
+namespace terminal::tty {
 
 // When settings change (raw mode, and the saved ones put back): at once (the console, so that a stop or an end never
 // waits on output held up by flow control), or once what was written has gone out (a
@@ -50,4 +50,4 @@ bool enterRawMode(const SavedSettings& saved, Output output);
 // Puts the saved settings in force again and keeps them for a later end (a stop).
 void putBackForNow(const SavedSettings& saved);
 
-}  // namespace tty
+}  // namespace terminal::tty

@@ -9,10 +9,10 @@
 
 #include "tests/support/test_pty.h"
 
-namespace tty {
+namespace terminal::tty {
 namespace {
 
-using console::testing::Pty;
+using terminal::testing::Pty;
 
 termios settingsOf(int fd) {
   termios settings{};
@@ -73,4 +73,4 @@ TEST(SavedSettings, NoTerminalHoldsNothing) {
 }
 
 }  // namespace
-}  // namespace tty
+}  // namespace terminal::tty

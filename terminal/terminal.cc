@@ -22,7 +22,7 @@
 #include "terminal/terminal_answers.h"
 #include "terminal/terminal_device.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -213,7 +213,7 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
   return device;
 }
 
-void ringBell(Terminal& terminal, const ScreenState& screen) {
+void ringBell(Terminal& terminal, const model::ScreenState& screen) {
   syncTerminal(terminal, screen);
   ++terminal.beeps;
   send(terminal, "\a");
@@ -266,7 +266,7 @@ void releaseDevice(DeviceHold& hold) {
   }
 }
 
-void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor cursor) {
+void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor) {
   if (terminal.closed) return;
   terminal.closed = true;
   if (terminal.fd >= 0 && cursor == EndCursor::atScreenCursor) {
@@ -281,7 +281,7 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor curs
 // Acts on the signals that arrived: a stop restores the terminals and stops (an ending
 // signal that came with it wins); a resize or a continue redraws; an ending signal ends
 // the program (after noting the new size, so the end's sync draws it whole).
-void actOnPendingSignals(Terminal& terminal, const ScreenState& screen) {
+void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen) {
   PendingSignals pending;
   while (signals::stopIfAsked()) {
   }
@@ -303,7 +303,7 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 // Polls `fd` (if any) until it is readable or the time is up, acting on the signals
 // that arrive meanwhile.
-bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs) {
+bool waitReadable(Terminal& terminal, const model::ScreenState& screen, int fd, int timeoutMs) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
@@ -315,7 +315,7 @@ bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int tim
   }
 }
 
-void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs) {
+void sleepHandlingSignals(Terminal& terminal, const model::ScreenState& screen, int timeoutMs) {
   waitReadable(terminal, screen, -1, std::max(timeoutMs, 0));
 }
 
@@ -337,4 +337,4 @@ bool writeFully(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace console
+}  // namespace terminal

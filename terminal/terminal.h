@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "terminal/saved_settings.h"
-#include "terminal/screen_state.h"
+#include "model/screen_state.h"
 #include "terminal/terminal_modes.h"
-#include "terminal/visible_part.h"
+#include "model/visible_part.h"
 
-namespace console {
+namespace terminal {
 
 // What an open console terminal must give back, in this order: the modes it set and
 // the terminal's own look (once the first screen was drawn), the settings saved at
@@ -54,9 +54,9 @@ struct Terminal {
   DeviceHold hold;              // what the end gives back
   int columns = 80;             // the terminal's real size (may differ from the model's)
   int rows = 25;
-  std::vector<Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
+  std::vector<model::Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
   int shownRow = 0, shownColumn = 0;  // terminal cursor as last placed
-  CursorShape shownShape = CursorShape::hidden;
+  model::CursorShape shownShape = model::CursorShape::hidden;
   bool cursorKnownHidden = false;
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
@@ -66,7 +66,7 @@ struct Terminal {
   bool held = false;            // plain output stands after the screen (holdTerminal)
   bool erasesInColour = true;   // erasing fills with the current background (decided by
                                 // TERM at open); else blank cells are sent instead
-  PlainTextPlace plainText;     // where the next plain output lands (once held)
+  model::PlainTextPlace plainText;     // where the next plain output lands (once held)
   std::string typedAhead;       // keys read at open among the terminal's answers, which
                                 // readTyped hands out first
 };
@@ -132,7 +132,7 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal);
 // W + 1) is shown on column W of its row; a cursor outside the visible part is hidden
 // and shown again once it comes back. On a terminal that does not erase in colour the
 // first sync sends every visible cell and no row end is erased.
-void syncTerminal(Terminal& terminal, const ScreenState& screen);
+void syncTerminal(Terminal& terminal, const model::ScreenState& screen);
 
 // Before plain bytes go to the terminal through standard output after the screen (the
 // fatal report, "*Break*", "Hit any key to return to system"; the screen synced): where
@@ -140,12 +140,12 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen);
 // cursor first goes to a fresh line at the bottom of the visible part, in light grey on
 // black. Otherwise nothing is sent, so the bytes land at the screen's cursor or after
 // the plain bytes before them. Nothing when headless or before any screen operation.
-void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes);
+void placePlainText(Terminal& terminal, const model::ScreenState& screen, std::string_view bytes);
 
 // For the end, after the last sync: when the screen's cursor is outside the visible part,
 // the terminal's cursor goes to a fresh line at its bottom, so that what follows the
 // program (a shell's prompt) does not write over the screen.
-void bringCursorIntoView(Terminal& terminal, const ScreenState& screen);
+void bringCursorIntoView(Terminal& terminal, const model::ScreenState& screen);
 
 // Bytes went to the terminal outside the model (the fatal report or "*Break*" on
 // standard output): from now on nothing more is drawn, neither at a sync nor after a
@@ -157,7 +157,7 @@ void holdTerminal(Terminal& terminal);
 void invalidateTerminal(Terminal& terminal);
 
 // Syncs, then sounds BEL.
-void ringBell(Terminal& terminal, const ScreenState& screen);
+void ringBell(Terminal& terminal, const model::ScreenState& screen);
 
 // Writes bytes straight to the terminal (the fatal report when standard output is the
 // terminal goes through standard output instead; this is for the device itself).
@@ -174,7 +174,7 @@ enum class EndCursor { atScreenCursor, afterReport };
 // in the terminal's default shape; restores the saved settings exactly, closes the
 // descriptor it opened and puts back the signal dispositions (releaseDevice).
 // The terminal is headless afterwards. Idempotent.
-void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor cursor);
+void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor);
 
 // Acts on the signals that have arrived, without waiting: resize and continue signals
 // redraw the screen (a continue puts the terminal in raw mode again); SIGTSTP, and
@@ -183,7 +183,7 @@ void closeTerminal(Terminal& terminal, const ScreenState& screen, EndCursor curs
 // signal that ends a process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and
 // the rest) ends the program through endOnSignal. The key loop calls it before it hands
 // out each key, so that no key typed ahead is handled after an ending signal.
-void actOnPendingSignals(Terminal& terminal, const ScreenState& screen);
+void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen);
 
 // The milliseconds from now to `deadline`, rounded up; 0 once it has passed. A timeout
 // for poll.
@@ -195,11 +195,11 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline);
 // (end of file and hangup count as readable), false when the time is up. Works on any
 // descriptor, also when the terminal is headless; a negative `fd` with no limit returns
 // false at once rather than sleep for ever.
-bool waitReadable(Terminal& terminal, const ScreenState& screen, int fd, int timeoutMs);
+bool waitReadable(Terminal& terminal, const model::ScreenState& screen, int fd, int timeoutMs);
 
 // Sleeps for `timeoutMs`, handling the signals that arrive meanwhile as waitReadable
 // does (an ending signal ends the sleep and the program).
-void sleepHandlingSignals(Terminal& terminal, const ScreenState& screen, int timeoutMs);
+void sleepHandlingSignals(Terminal& terminal, const model::ScreenState& screen, int timeoutMs);
 
 // Ends the process by `signalNumber` with its default disposition, after main has
 // restored the terminal and closed the file (the end of an outside signal).
@@ -231,4 +231,4 @@ ByteRead readOneByte(int fd, std::uint8_t& byte);
 // too (EPIPE, EIO, a closed descriptor): the rest is dropped.
 bool writeFully(int fd, std::string_view bytes);
 
-}  // namespace console
+}  // namespace terminal

@@ -8,7 +8,7 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_signals.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -102,4 +102,4 @@ ForegroundAnswer askForeground(Terminal& terminal) {
   }
 }
 
-}  // namespace console
+}  // namespace terminal

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace terminal {
 
 // The default foreground colour (OSC 10 ; ?), then the primary device attributes (DA1),
 // which every terminal answers, and in the order asked: its answer ends the wait, also
@@ -32,4 +32,4 @@ inline constexpr int kAnswerTimeLimitMs = 1000;
 struct Terminal;
 ForegroundAnswer askForeground(Terminal& terminal);
 
-}  // namespace console
+}  // namespace terminal

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace console {
+namespace terminal {
 namespace {
 
 struct SortCase {
@@ -50,4 +50,4 @@ TEST(ForegroundAnswer, SortsTheReportAndDa1FromTheKeysTypedMeanwhile) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -6,7 +6,7 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_modes.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -63,4 +63,4 @@ TerminalModes terminalModes(std::string_view termName) {
   return kXterm;
 }
 
-}  // namespace console
+}  // namespace terminal

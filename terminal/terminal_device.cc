@@ -3,7 +3,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
-namespace tty {
+namespace terminal::tty {
 
 bool terminalDevice(int fd, unsigned long& device) {
 #ifdef TIOCGDEV
@@ -20,4 +20,4 @@ bool terminalDevice(int fd, unsigned long& device) {
   return true;
 }
 
-}  // namespace tty
+}  // namespace terminal::tty

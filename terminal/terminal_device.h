@@ -2,10 +2,10 @@
 // as the frame file, so that both tell the same terminal apart the same way.
 #pragma once
 
-namespace tty {
+namespace terminal::tty {
 
 // The device behind the terminal descriptor `fd`: for /dev/tty, which has a device
 // number of its own, the terminal it stands for. False when the host gives none.
 bool terminalDevice(int fd, unsigned long& device);
 
-}  // namespace tty
+}  // namespace terminal::tty

@@ -9,7 +9,7 @@
 
 #include "terminal/terminal.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -52,4 +52,4 @@ ByteRead readOneByte(int fd, std::uint8_t& byte) {
   return ByteRead::end;
 }
 
-}  // namespace console
+}  // namespace terminal

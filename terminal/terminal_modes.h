@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace terminal {
 
 // `enter` goes out before the first screen is drawn, and again after a continue; `leave`
 // at every end, stop and crash that follows an enter, before the terminal's default look
@@ -42,4 +42,4 @@ std::string foregroundGiveBack(std::string_view reported);
 
 TerminalModes terminalModes(std::string_view termName);
 
-}  // namespace console
+}  // namespace terminal

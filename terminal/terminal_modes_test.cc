@@ -17,7 +17,7 @@
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 
-namespace console {
+namespace terminal {
 namespace {
 
 using testing::Pty;
@@ -113,7 +113,7 @@ struct ModesTest : ::testing::Test {
   Pty pty{80, 25};
   termios original{};
   Terminal terminal;
-  ScreenState screen;
+  model::ScreenState screen;
 
   void SetUp() override {
     ::tcgetattr(pty.slave, &original);
@@ -121,7 +121,7 @@ struct ModesTest : ::testing::Test {
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
     terminal.hold.modes = terminalModes("xterm");
-    screen = makeScreenState(width, height);
+    screen = model::makeScreenState(width, height);
     screen.touched = true;
   }
   void TearDown() override { closeTerminal(terminal, screen, EndCursor::afterReport); }
@@ -130,7 +130,7 @@ struct ModesTest : ::testing::Test {
 };
 
 TEST_F(ModesTest, TheFirstScreenSetsThemOnceAndTheEndGivesThemBackOnce) {
-  closeTerminal(terminal, makeScreenState(80, 25), EndCursor::atScreenCursor);  // untouched
+  closeTerminal(terminal, model::makeScreenState(80, 25), EndCursor::atScreenCursor);  // untouched
   EXPECT_EQ(pty.readOutput(), "") << "nothing to give back before a screen was drawn";
 
   Terminal drawn;
@@ -207,11 +207,11 @@ void makeRaw(int fd) {
 }
 
 // Opens the terminal on `fd` under the TERM in force and draws a first (blank) screen.
-ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd) {
+model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd) {
   int width = 0;
   int height = 0;
   openTerminalOn(terminal, fd, width, height);
-  ScreenState screen = makeScreenState(width, height);
+  model::ScreenState screen = model::makeScreenState(width, height);
   screen.touched = true;
   syncTerminal(terminal, screen);
   return screen;
@@ -231,7 +231,7 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
     const std::string answers = c.answers;
     ASSERT_EQ(::write(pty.master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     Terminal terminal;
-    const ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
+    const model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
     Vt vt(80, 25);
     vt.feed(pty.readOutput());
     EXPECT_EQ(vt.questions, 2) << "the colour, then DA1";
@@ -300,4 +300,4 @@ TEST(TerminalModesCrash, ACrashGivesMltermsForegroundBack) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/cp437.h"
+#include "model/cp437.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_signals.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string moveSequence(int row, int column) {
 // (row 0: position unknown; attribute -1: unknown).
 struct Drawing {
   Terminal& terminal;
-  const ScreenState& screen;
+  const model::ScreenState& screen;
   std::string out;
   int row = 0;
   int column = 0;
@@ -80,9 +80,9 @@ bool fillGap(Drawing& d, int row, int column) {
   }
   std::string glyphs;
   for (int c = d.column; c < column; ++c) {
-    const Cell& cell = d.screen.at(row, c);
+    const model::Cell& cell = d.screen.at(row, c);
     if (cell.attribute != d.attribute) return false;
-    glyphs += cp437ToUtf8(cell.code);
+    glyphs += model::cp437ToUtf8(cell.code);
   }
   if (glyphs.size() > moveSequence(row, column).size()) return false;
   d.out += glyphs;
@@ -101,15 +101,15 @@ void moveTo(Drawing& d, int row, int column) {
 // The glyph at the cursor. In the terminal's last column the cursor position is left
 // unknown, since terminals differ in where they keep it; the very last cell of the
 // terminal is written with autowrap off, so that it can never scroll the terminal.
-void putGlyph(Drawing& d, const Cell& cell) {
+void putGlyph(Drawing& d, const model::Cell& cell) {
   const Terminal& t = d.terminal;
   const bool lastColumn = d.column == t.columns;
   if (lastColumn && d.row == t.rows) {
     d.out += "\x1b[?7l";
-    d.out += cp437ToUtf8(cell.code);
+    d.out += model::cp437ToUtf8(cell.code);
     d.out += "\x1b[?7h";
   } else {
-    d.out += cp437ToUtf8(cell.code);
+    d.out += model::cp437ToUtf8(cell.code);
   }
   d.column = lastColumn ? 0 : d.column + 1;
   if (lastColumn) d.row = 0;
@@ -129,7 +129,7 @@ void startWholeRedraw(Drawing& d) {
   d.out += "\x1b[?25l";
   d.out += sgrFromReset(kLightGreyOnBlack);
   d.out += "\x1b[2J";
-  t.shown.assign(d.screen.cells.size(), Cell{0x20, kLightGreyOnBlack});
+  t.shown.assign(d.screen.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
   t.cursorKnownHidden = true;
   d.attribute = kLightGreyOnBlack;
   d.row = d.column = 0;
@@ -137,7 +137,7 @@ void startWholeRedraw(Drawing& d) {
   signals::setCursorHidden(true);
 }
 
-Cell& shownCell(const Drawing& d, int row, int column) {
+model::Cell& shownCell(const Drawing& d, int row, int column) {
   const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(d.screen.width) +
                      static_cast<std::size_t>(column - 1);
   return d.terminal.shown[index];
@@ -150,13 +150,13 @@ Cell& shownCell(const Drawing& d, int row, int column) {
 bool erasesToLineEnd(const Drawing& d, int row, int column) {
   constexpr int kErasedCellsWorth = 4;
   const Terminal& t = d.terminal;
-  const ScreenState& s = d.screen;
+  const model::ScreenState& s = d.screen;
   if (!t.erasesInColour || t.columns > s.width) return false;
   int changed = 0;
   for (int c = column; c <= t.columns; ++c) {
-    const Cell& wanted = s.at(row, c);
+    const model::Cell& wanted = s.at(row, c);
     if (wanted.attribute != kLightGreyOnBlack ||
-        std::string_view(cp437ToUtf8(wanted.code)) != " ") {
+        std::string_view(model::cp437ToUtf8(wanted.code)) != " ") {
       return false;
     }
     if (wanted != shownCell(d, row, c)) ++changed;
@@ -174,13 +174,13 @@ void eraseToLineEnd(Drawing& d, int row, int column) {
 
 void drawCells(Drawing& d) {
   const Terminal& t = d.terminal;
-  const ScreenState& s = d.screen;
+  const model::ScreenState& s = d.screen;
   const int rows = std::min(s.height, t.rows);
   const int columns = std::min(s.width, t.columns);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
-      const Cell& wanted = s.at(r, c);
-      Cell& shown = shownCell(d, r, c);
+      const model::Cell& wanted = s.at(r, c);
+      model::Cell& shown = shownCell(d, r, c);
       if (wanted == shown && !d.everyCell) continue;
       if (erasesToLineEnd(d, r, c)) {
         eraseToLineEnd(d, r, c);
@@ -194,13 +194,13 @@ void drawCells(Drawing& d) {
   }
 }
 
-VisiblePart visiblePart(const Terminal& terminal, const ScreenState& screen) {
+model::VisiblePart visiblePart(const Terminal& terminal, const model::ScreenState& screen) {
   return {terminal.columns, terminal.rows, screen.width, screen.height};
 }
 
 // The blinking forms: mlterm draws no steady underline, and the PC's cursor blinks.
-std::string_view cursorShapeSequence(CursorShape shape) {
-  return shape == CursorShape::underline ? "\x1b[3 q" : "\x1b[1 q";
+std::string_view cursorShapeSequence(model::CursorShape shape) {
+  return shape == model::CursorShape::underline ? "\x1b[3 q" : "\x1b[1 q";
 }
 
 void hideCursor(Drawing& d) {
@@ -208,7 +208,7 @@ void hideCursor(Drawing& d) {
   d.terminal.cursorKnownHidden = true;
 }
 
-void showCursor(Drawing& d, CursorShape shape) {
+void showCursor(Drawing& d, model::CursorShape shape) {
   Terminal& t = d.terminal;
   if (t.shownShape != shape) {
     d.out += cursorShapeSequence(shape);
@@ -222,8 +222,8 @@ void showCursor(Drawing& d, CursorShape shape) {
 // stands on column W, the last cell of its full line. A cursor outside the visible part
 // is hidden where it is: shown at an edge it would stand on text it does not belong to.
 void placeCursor(Drawing& d) {
-  const ScreenState& s = d.screen;
-  if (!cursorIsVisible(s, visiblePart(d.terminal, s))) {
+  const model::ScreenState& s = d.screen;
+  if (!model::cursorIsVisible(s, visiblePart(d.terminal, s))) {
     hideCursor(d);
     return;
   }
@@ -233,7 +233,7 @@ void placeCursor(Drawing& d) {
     d.row = s.row;
     d.column = column;
   }
-  if (s.cursorShape == CursorShape::hidden) {
+  if (s.cursorShape == model::CursorShape::hidden) {
     hideCursor(d);
   } else {
     showCursor(d, s.cursorShape);
@@ -242,11 +242,11 @@ void placeCursor(Drawing& d) {
 
 // Light grey on black, then the cursor on a fresh line at the bottom of the visible part.
 // A scroll moves what the terminal shows, so its copy is no longer valid.
-void moveToFreshLine(Terminal& terminal, const VisiblePart& part) {
-  const PlainTextPlace fresh = freshLineAtTheBottom(part);
+void moveToFreshLine(Terminal& terminal, const model::VisiblePart& part) {
+  const model::PlainTextPlace fresh = model::freshLineAtTheBottom(part);
   std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
   out += moveSequence(fresh.row, fresh.column);
-  if (freshLineScrolls(part)) {
+  if (model::freshLineScrolls(part)) {
     out += '\n';
     terminal.shown.clear();  // the scroll moved what the terminal shows
   }
@@ -270,7 +270,7 @@ std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous) {
   return sgr(parameters);
 }
 
-void syncTerminal(Terminal& terminal, const ScreenState& screen) {
+void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
   if (terminal.fd < 0 || !screen.touched || terminal.held) return;
   Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
             terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
@@ -286,27 +286,27 @@ void syncTerminal(Terminal& terminal, const ScreenState& screen) {
   ++terminal.writesSent;
 }
 
-void placePlainText(Terminal& terminal, const ScreenState& screen, std::string_view bytes) {
+void placePlainText(Terminal& terminal, const model::ScreenState& screen, std::string_view bytes) {
   if (terminal.fd < 0 || terminal.closed || !screen.touched) return;
-  const VisiblePart part = visiblePart(terminal, screen);
+  const model::VisiblePart part = visiblePart(terminal, screen);
   bool inPlace = true;
   if (!terminal.held) {
-    terminal.plainText = placeAtCursor(screen);
-    inPlace = cursorIsVisible(screen, part);
+    terminal.plainText = model::placeAtCursor(screen);
+    inPlace = model::cursorIsVisible(screen, part);
   }
-  PlainTextPlace place = terminal.plainText;
-  if (inPlace && plainTextStaysInPlace(place, bytes, part)) {
+  model::PlainTextPlace place = terminal.plainText;
+  if (inPlace && model::plainTextStaysInPlace(place, bytes, part)) {
     terminal.plainText = place;
     return;
   }
   moveToFreshLine(terminal, part);
-  place = freshLineAtTheBottom(part);
-  plainTextStaysInPlace(place, bytes, part);
+  place = model::freshLineAtTheBottom(part);
+  model::plainTextStaysInPlace(place, bytes, part);
   terminal.plainText = place;
 }
 
-void bringCursorIntoView(Terminal& terminal, const ScreenState& screen) {
-  if (terminal.fd < 0 || terminal.held || cursorIsVisible(screen, visiblePart(terminal, screen))) {
+void bringCursorIntoView(Terminal& terminal, const model::ScreenState& screen) {
+  if (terminal.fd < 0 || terminal.held || model::cursorIsVisible(screen, visiblePart(terminal, screen))) {
     return;
   }
   moveToFreshLine(terminal, visiblePart(terminal, screen));
@@ -317,9 +317,9 @@ void holdTerminal(Terminal& terminal) { terminal.held = true; }
 void invalidateTerminal(Terminal& terminal) {
   terminal.shown.clear();
   terminal.shownRow = terminal.shownColumn = 0;
-  terminal.shownShape = CursorShape::hidden;
+  terminal.shownShape = model::CursorShape::hidden;
   terminal.cursorKnownHidden = false;
   terminal.shownAttribute = kUnknown;
 }
 
-}  // namespace console
+}  // namespace terminal

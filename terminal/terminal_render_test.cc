@@ -12,7 +12,7 @@
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 
-namespace console {
+namespace terminal {
 namespace {
 
 using testing::Pty;
@@ -26,7 +26,7 @@ constexpr char kFirstSyncStart[] = "\x1b[?25l\x1b[0;37;40m\x1b[2J";
 struct RenderTest : ::testing::Test {
   Pty pty{80, 25};
   Terminal terminal;
-  ScreenState screen;
+  model::ScreenState screen;
 
   void open(int columns, int rows, bool erasesInColour = true) {
     terminal = Terminal{};
@@ -41,7 +41,7 @@ struct RenderTest : ::testing::Test {
     openTerminalOn(terminal, pty.slave, width, height);
     terminal.erasesInColour = erasesInColour;
     terminal.hold.modes = terminalModes("xterm");
-    screen = makeScreenState(width, height);
+    screen = model::makeScreenState(width, height);
     screen.touched = true;
   }
   void SetUp() override { open(80, 25); }
@@ -64,7 +64,7 @@ struct RenderTest : ::testing::Test {
 
   void write(int row, int column, std::string_view text, std::uint8_t attribute) {
     for (const char c : text) {
-      screen.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+      screen.at(row, column++) = model::Cell{static_cast<std::uint8_t>(c), attribute};
     }
   }
 };
@@ -184,7 +184,7 @@ TEST(AttributeSgr, MapsThePcPaletteToAnsiAndSendsOnlyChanges) {
 
 TEST_F(RenderTest, ControlCodesInCellsAreDrawnAsGlyphsNeverAsControlBytes) {
   for (int code = 0; code < 256; ++code) {
-    screen.at(1 + code / 80, 1 + code % 80) = Cell{static_cast<std::uint8_t>(code), 0x07};
+    screen.at(1 + code / 80, 1 + code % 80) = model::Cell{static_cast<std::uint8_t>(code), 0x07};
   }
   const std::string out = sync();
   EXPECT_NE(out.find("\xE2\x98\xBA"), std::string::npos);  // 0x01 as U+263A
@@ -234,20 +234,20 @@ TEST_F(RenderTest, CursorFollowsTheModelAndItsShape) {
 
   screen.row = 23;
   screen.column = 5;
-  screen.cursorShape = CursorShape::underline;
+  screen.cursorShape = model::CursorShape::underline;
   vt.feed(sync());
   EXPECT_EQ(vt.row, 23);
   EXPECT_EQ(vt.column, 5);
   EXPECT_TRUE(vt.cursorVisible);
   EXPECT_EQ(vt.cursorShape, 3) << "a blinking underline";
 
-  screen.cursorShape = CursorShape::block;
+  screen.cursorShape = model::CursorShape::block;
   screen.column = 81;  // wrap-pending: shown on the last column
   vt.feed(sync());
   EXPECT_EQ(vt.cursorShape, 1) << "a blinking block";
   EXPECT_EQ(vt.column, 80);
 
-  screen.cursorShape = CursorShape::hidden;
+  screen.cursorShape = model::CursorShape::hidden;
   vt.feed(sync());
   EXPECT_FALSE(vt.cursorVisible);
   EXPECT_EQ(vt.unknown, "");
@@ -262,14 +262,14 @@ struct CursorStep {
   int rows;
   int row;  // the model's cursor
   int column;
-  CursorShape shape;
+  model::CursorShape shape;
   bool visible;  // the terminal's cursor; when visible, at the model's cursor
   int shownShape;  // 3: blinking underline, 1: blinking block
 };
 
 TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
-  constexpr auto underline = CursorShape::underline;
-  constexpr auto block = CursorShape::block;
+  constexpr auto underline = model::CursorShape::underline;
+  constexpr auto block = model::CursorShape::block;
   const CursorStep steps[] = {
       {"frame prompt", 100, 20, 7, 21, underline, true, 3},
       {"prompt below the terminal", 100, 20, 23, 15, underline, false, 0},
@@ -283,7 +283,7 @@ TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
       {"wrap-pending beyond the edge", 40, 24, 23, 81, underline, false, 0},
       {"row 25 of 24", 80, 24, 25, 1, underline, false, 0},
       {"wrap-pending on the last row", 80, 24, 24, 81, block, true, 1},
-      {"command keys", 30, 10, 7, 5, CursorShape::hidden, false, 0},
+      {"command keys", 30, 10, 7, 5, model::CursorShape::hidden, false, 0},
       {"prompt on 30 x 10", 30, 10, 7, 21, underline, true, 3},
   };
   TearDown();
@@ -305,7 +305,7 @@ TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
       vt.feed(pty.readBytes(terminal.bytesSent - before));
     } else {
       vt.feed(sync());
-      if (!step.visible && step.shape != CursorShape::hidden) {
+      if (!step.visible && step.shape != model::CursorShape::hidden) {
         EXPECT_EQ(vt.row, rowBefore) << "moved while hidden";
         EXPECT_EQ(vt.column, columnBefore) << "moved while hidden";
       }
@@ -413,7 +413,7 @@ TEST(EraseRule, OpeningTheTerminalTakesItFromTerm) {
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
     EXPECT_EQ(terminal.erasesInColour, c.erasesInColour) << "TERM=" << c.name;
-    closeTerminal(terminal, makeScreenState(width, height), EndCursor::afterReport);
+    closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::afterReport);
   }
   if (saved == nullptr) {
     ::unsetenv("TERM");
@@ -551,21 +551,21 @@ TEST_F(RenderTest, EmulatedTerminalAlwaysShowsTheModel) {
     for (int round = 0; round < 60; ++round) {
       const int edits = 1 + static_cast<int>(random() % 30);
       for (int e = 0; e < edits; ++e) {
-        Cell& cell = screen.at(1 + static_cast<int>(random() % screen.height),
+        model::Cell& cell = screen.at(1 + static_cast<int>(random() % screen.height),
                                1 + static_cast<int>(random() % screen.width));
         cell.code = static_cast<std::uint8_t>(random());
         cell.attribute = attributes[random() % std::size(attributes)];
       }
       screen.row = 1 + static_cast<int>(random() % screen.height);
       screen.column = 1 + static_cast<int>(random() % (screen.width + 1));
-      screen.cursorShape = static_cast<CursorShape>(random() % 3);
+      screen.cursorShape = static_cast<model::CursorShape>(random() % 3);
       vt.feed(sync());
       SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
                    (c.erasesInColour ? "" : " without colour erase") + " round " +
                    std::to_string(round));
       ASSERT_EQ(testing::firstDifference(vt, screen), "");
       const bool inView = screen.row <= c.rows && std::min(screen.column, screen.width) <= c.columns;
-      ASSERT_EQ(vt.cursorVisible, inView && screen.cursorShape != CursorShape::hidden);
+      ASSERT_EQ(vt.cursorVisible, inView && screen.cursorShape != model::CursorShape::hidden);
       if (inView) {
         ASSERT_EQ(vt.row, screen.row);
         ASSERT_EQ(vt.column, std::min(screen.column, screen.width));
@@ -579,4 +579,4 @@ TEST_F(RenderTest, EmulatedTerminalAlwaysShowsTheModel) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -18,7 +18,7 @@
 #include "terminal/raw_mode.h"
 #include "terminal/terminal.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -373,4 +373,4 @@ void killBySignal(int signalNumber) {
   std::_Exit(128 + signalNumber);  // only if the signal did not end the process
 }
 
-}  // namespace console
+}  // namespace terminal

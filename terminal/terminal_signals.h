@@ -15,15 +15,15 @@
 
 #include <string_view>
 
-namespace console {
+namespace terminal {
 
 // The terminal's default colours and its own cursor shape, the cursor shown: what every
 // end, a stop and a crash leave behind.
 inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
 
-}  // namespace console
+}  // namespace terminal
 
-namespace console::signals {
+namespace terminal::signals {
 
 // Installs the handlers (resize, continue, the stops SIGTSTP, SIGTTIN and SIGTTOU, every
 // signal that ends a process by default, the crash signals) and ignores SIGPIPE and
@@ -102,4 +102,4 @@ void clearDeviceRestore();
 // continues it is left pending.
 void stopProcess();
 
-}  // namespace console::signals
+}  // namespace terminal::signals

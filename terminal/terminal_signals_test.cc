@@ -14,7 +14,7 @@
 #include "ends/program_end.h"
 #include "terminal/terminal.h"
 
-namespace console {
+namespace terminal {
 namespace {
 
 // A pipe that nobody reads, filled to the brim: a write to it blocks.
@@ -66,7 +66,7 @@ TEST_F(SignalsTest, AWriteToAFullPipeGivesUpWhenAnEndingSignalArrives) {
   EXPECT_FALSE(writeFully(pipe.write, "z")) << "no wait for room once the program is ending";
   Terminal headless;
   try {
-    sleepHandlingSignals(headless, ScreenState{}, 5000);
+    sleepHandlingSignals(headless, model::ScreenState{}, 5000);
     ADD_FAILURE() << "the wait returned";
   } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.kind, ends::EndKind::signal);
@@ -126,4 +126,4 @@ TEST(TerminalSignals, AStopWithAnEndingSignalDoesNotStop) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -19,7 +19,7 @@
 #include "tests/support/test_vt.h"
 #include "ends/program_end.h"
 
-namespace console {
+namespace terminal {
 namespace {
 
 using testing::Pty;
@@ -73,14 +73,14 @@ struct TerminalTest : ::testing::Test {
   Pty pty{80, 25};
   termios original = settingsOf(pty.slave);
   Terminal terminal;
-  ScreenState screen;
+  model::ScreenState screen;
 
   void SetUp() override {
     int width = 0;
     int height = 0;
     openTerminalOn(terminal, pty.slave, width, height);
     terminal.hold.modes = terminalModes("xterm");  // not the TERM the tests run under
-    screen = makeScreenState(width, height);
+    screen = model::makeScreenState(width, height);
     screen.touched = true;
     syncTerminal(terminal, screen);
     pty.readOutput();
@@ -136,7 +136,7 @@ TEST(TerminalSize, TextConsoleSizesAreKeptOthersGiveEightyByTwentyFive) {
     EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows;
     EXPECT_EQ(terminal.columns, c.columns);
     EXPECT_EQ(terminal.rows, c.rows);
-    closeTerminal(terminal, makeScreenState(width, height), EndCursor::atScreenCursor);
+    closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::atScreenCursor);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
     if (isRedirected(terminal, pty.slave)) _exit(12);
     if (!isRedirected(terminal, other.slave)) _exit(13);
     const int opened = terminal.fd;
-    closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
+    closeTerminal(terminal, model::ScreenState{}, EndCursor::atScreenCursor);
     if (fcntl(opened, F_GETFD) != -1) _exit(14);
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -243,7 +243,7 @@ std::string checkConsoleOnStandardStreams(const Pty& pty, const termios& origina
   char key = 0;
   if (::read(terminal.fd, &key, 1) != 1 || key != '\r') return "Enter did not arrive as 13";
   const int opened = terminal.fd;
-  closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
+  closeTerminal(terminal, model::ScreenState{}, EndCursor::atScreenCursor);
   if (!sameSettings(settingsOf(pty.slave), original)) return "settings not restored";
   if (fcntl(opened, F_GETFD) != -1) return "the console's descriptor left open";
   if (fcntl(0, F_GETFD) == -1 || fcntl(1, F_GETFD) == -1) return "a standard stream closed";
@@ -285,7 +285,7 @@ TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
         if (terminal.fd >= 0) failure = "a console";
         if (!isRedirected(terminal, 0) || !isRedirected(terminal, 1)) failure += " stream not redirected";
         if (!sameSettings(settingsOf(pty.slave), original)) failure += " settings changed";
-        closeTerminal(terminal, ScreenState{}, EndCursor::atScreenCursor);
+        closeTerminal(terminal, model::ScreenState{}, EndCursor::atScreenCursor);
       }
       if (::write(report.write, failure.data(), failure.size()) < 0) _exit(11);
     });
@@ -467,11 +467,11 @@ TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
   Terminal terminal;
   int width, height;
   openTerminalOn(terminal, pty.slave, width, height);
-  closeTerminal(terminal, makeScreenState(width, height), EndCursor::atScreenCursor);
+  closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::atScreenCursor);
   EXPECT_EQ(terminal.bytesSent, 0u);
   EXPECT_EQ(pty.readOutput(), "");
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave), original));
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -35,14 +35,14 @@ class FlowSession {
     typeText(program_.console, text);
     return *this;
   }
-  FlowSession& press(console::KeyEvent key) {
+  FlowSession& press(model::KeyEvent key) {
     pressKey(program_.console, key);
     return *this;
   }
 
   ends::ProgramEnd run() { return editor::runFromStart(program_); }
 
-  const console::ScreenState& screen() const { return program_.console.screen; }
+  const model::ScreenState& screen() const { return program_.console.screen; }
   std::vector<std::string> rows() const { return screenRows(screen()); }
   std::string colours(int row) const { return rowColours(screen(), row); }
   std::string fileBytes() const { return readFile(path_); }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "terminal/key_event.h"
+#include "model/key_event.h"
 
 namespace testing_support {
 
-inline std::string rowText(const console::ScreenState& screen, int row) {
+inline std::string rowText(const model::ScreenState& screen, int row) {
   std::string text;
   for (int c = 1; c <= screen.width; ++c) text.push_back(static_cast<char>(screen.at(row, c).code));
   text.erase(text.find_last_not_of(' ') + 1);
@@ -18,7 +18,7 @@ inline std::string rowText(const console::ScreenState& screen, int row) {
 }
 
 // The whole screen, one row per line, trailing blanks cut.
-inline std::vector<std::string> screenRows(const console::ScreenState& screen) {
+inline std::vector<std::string> screenRows(const model::ScreenState& screen) {
   std::vector<std::string> rows;
   for (int r = 1; r <= screen.height; ++r) rows.push_back(rowText(screen, r));
   return rows;
@@ -37,7 +37,7 @@ inline char attributeLetter(int attribute) {
 }
 
 // One letter per cell of a row.
-inline std::string rowColours(const console::ScreenState& screen, int row) {
+inline std::string rowColours(const model::ScreenState& screen, int row) {
   std::string letters;
   for (int c = 1; c <= screen.width; ++c) letters.push_back(attributeLetter(screen.at(row, c).attribute));
   return letters;
@@ -45,10 +45,10 @@ inline std::string rowColours(const console::ScreenState& screen, int row) {
 
 // Keys for a headless console's script: each character of `text` as a character key.
 inline void typeText(console::Console& console, const std::string& text) {
-  for (const char c : text) console.keyboard.script.push_back(console::characterKey(static_cast<unsigned char>(c)));
+  for (const char c : text) console.keyboard.script.push_back(model::characterKey(static_cast<unsigned char>(c)));
 }
 
-inline void pressKey(console::Console& console, console::KeyEvent key) {
+inline void pressKey(console::Console& console, model::KeyEvent key) {
   console.keyboard.script.push_back(key);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace console::testing {
+namespace terminal::testing {
 
 struct Pty {
   int master = -1;
@@ -74,4 +74,4 @@ struct Pty {
   }
 };
 
-}  // namespace console::testing
+}  // namespace terminal::testing

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/screen_state.h"
-#include "terminal/cp437.h"
+#include "model/screen_state.h"
+#include "model/cp437.h"
 #include "terminal/terminal.h"
 
-namespace console::testing {
+namespace terminal::testing {
 
 struct VtCell {
   std::string glyph = " ";
@@ -251,12 +251,12 @@ struct Vt {
 
 // The first cell where the emulated terminal differs from the model, as a message;
 // empty when the visible part (the model clipped to the terminal) agrees.
-inline std::string firstDifference(Vt& vt, const ScreenState& screen) {
+inline std::string firstDifference(Vt& vt, const model::ScreenState& screen) {
   for (int r = 1; r <= std::min(vt.rows, screen.height); ++r) {
     for (int c = 1; c <= std::min(vt.columns, screen.width); ++c) {
-      const Cell& cell = screen.at(r, c);
+      const model::Cell& cell = screen.at(r, c);
       const VtCell& shown = vt.at(r, c);
-      const bool same = shown.glyph == cp437ToUtf8(cell.code) &&
+      const bool same = shown.glyph == model::cp437ToUtf8(cell.code) &&
                         shown.foreground == (cell.attribute & 0x0F) &&
                         shown.background == ((cell.attribute >> 4) & 0x07) &&
                         shown.blink == ((cell.attribute & 0x80) != 0);
@@ -271,4 +271,4 @@ inline std::string firstDifference(Vt& vt, const ScreenState& screen) {
   return {};
 }
 
-}  // namespace console::testing
+}  // namespace terminal::testing

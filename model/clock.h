@@ -12,7 +12,7 @@
 #include <chrono>
 #include <optional>
 
-namespace console {
+namespace model {
 
 using ClockTime = std::chrono::steady_clock::time_point;
 using ClockDuration = std::chrono::steady_clock::duration;
@@ -39,4 +39,4 @@ int sleepMilliseconds(const Clock& clock, std::optional<ClockTime> deadline);
 // A wait of the driven form that found nothing reached its deadline: the clock shows it.
 void reachDeadline(Clock& clock, ClockTime deadline);
 
-}  // namespace console
+}  // namespace model

@@ -1,11 +1,11 @@
-#include "console/cp437_text.h"
+#include "model/cp437_text.h"
 
 #include <cstdint>
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "model/cp437.h"
+#include "model/utf8.h"
 
-namespace console {
+namespace model {
 
 std::optional<Cp437Text> cp437FromUtf8(std::string_view text) {
   Cp437Text result;
@@ -24,4 +24,4 @@ std::optional<Cp437Text> cp437FromUtf8(std::string_view text) {
   return result;
 }
 
-}  // namespace console
+}  // namespace model

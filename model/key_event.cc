@@ -1,6 +1,6 @@
-#include "terminal/key_event.h"
+#include "model/key_event.h"
 
-namespace console {
+namespace model {
 
 bool isKnownScanCode(std::uint8_t scanCode) {
   const std::uint8_t c = scanCode;
@@ -11,4 +11,4 @@ bool isKnownScanCode(std::uint8_t scanCode) {
          (c >= 0x72 && c <= 0x77) || (c >= 0x78 && c <= 0x8C);
 }
 
-}  // namespace console
+}  // namespace model

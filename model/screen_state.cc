@@ -1,6 +1,6 @@
-#include "terminal/screen_state.h"
+#include "model/screen_state.h"
 
-namespace console {
+namespace model {
 
 ScreenState makeScreenState(int width, int height) {
   ScreenState screen;
@@ -10,4 +10,4 @@ ScreenState makeScreenState(int width, int height) {
   return screen;
 }
 
-}  // namespace console
+}  // namespace model

@@ -1,9 +1,9 @@
-#include "terminal/cp437.h"
+#include "model/cp437.h"
 
 #include <array>
 #include <cstdint>
 
-namespace console {
+namespace model {
 
 namespace {
 
@@ -96,4 +96,4 @@ int unicodeToCp437(std::uint32_t codePoint) {
   return -1;
 }
 
-}  // namespace console
+}  // namespace model

@@ -1,8 +1,8 @@
-#include "console/clock.h"
+#include "model/clock.h"
 
 #include <algorithm>
 
-namespace console {
+namespace model {
 
 ClockTime clockNow(const Clock& clock) {
   return clock.driven ? clock.drivenNow : std::chrono::steady_clock::now();
@@ -23,4 +23,4 @@ void reachDeadline(Clock& clock, ClockTime deadline) {
   if (clock.driven) clock.drivenNow = std::max(clock.drivenNow, deadline);
 }
 
-}  // namespace console
+}  // namespace model

@@ -10,9 +10,9 @@
 
 #include <string_view>
 
-#include "terminal/screen_state.h"
+#include "model/screen_state.h"
 
-namespace console {
+namespace model {
 
 struct VisiblePart {
   int columns = 80;  // the terminal's size
@@ -53,4 +53,4 @@ bool plainTextStaysInPlace(PlainTextPlace& place, std::string_view bytes, const 
 PlainTextPlace freshLineAtTheBottom(const VisiblePart& part);
 bool freshLineScrolls(const VisiblePart& part);
 
-}  // namespace console
+}  // namespace model

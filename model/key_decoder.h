@@ -44,9 +44,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_event.h"
+#include "model/key_event.h"
 
-namespace console {
+namespace model {
 
 // A string sequence's contents are skipped, not kept: this many bytes at most.
 constexpr std::size_t kLongestStringSequence = 4096;
@@ -76,4 +76,4 @@ bool hasPending(const KeyDecoder& decoder);
 // pending in it ends it and is the Esc key). Afterwards nothing is pending.
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys);
 
-}  // namespace console
+}  // namespace model

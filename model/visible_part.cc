@@ -1,9 +1,9 @@
 // The visible part of the screen and the places of plain text on a terminal.
-#include "terminal/visible_part.h"
+#include "model/visible_part.h"
 
 #include <algorithm>
 
-namespace console {
+namespace model {
 
 namespace {
 
@@ -64,4 +64,4 @@ PlainTextPlace freshLineAtTheBottom(const VisiblePart& part) {
 
 bool freshLineScrolls(const VisiblePart& part) { return part.rows <= part.screenHeight; }
 
-}  // namespace console
+}  // namespace model

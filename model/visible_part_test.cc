@@ -1,10 +1,10 @@
-#include "terminal/visible_part.h"
+#include "model/visible_part.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace console {
+namespace model {
 namespace {
 
 constexpr VisiblePart kWhole{80, 25, 80, 25};
@@ -113,4 +113,4 @@ TEST(VisiblePart, FreshLineIsBelowTheScreenOrScrolledInAtTheBottom) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace model

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace model {
 
 struct Cp437Text {
   std::string codes;  // one code page 437 code per character
@@ -23,4 +23,4 @@ struct Cp437Text {
 // s, is 0xE1). Nothing otherwise.
 std::optional<Cp437Text> cp437FromUtf8(std::string_view text);
 
-}  // namespace console
+}  // namespace model

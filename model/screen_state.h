@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace console {
+namespace model {
 
 struct Cell {
   std::uint8_t code = 0x20;
@@ -40,4 +40,4 @@ struct ScreenState {
 // A blank screen of the given size, light grey on black, cursor at row 1, column 1.
 ScreenState makeScreenState(int width, int height);
 
-}  // namespace console
+}  // namespace model

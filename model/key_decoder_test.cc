@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "model/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace model {
 namespace {
 
 using Keys = std::vector<KeyEvent>;
@@ -480,4 +480,4 @@ TEST(KeyDecoderStrings, StringOfTheLongestLengthIsDroppedWhole) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace model

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "terminal/cp437.h"
+#include "model/cp437.h"
 
-namespace console {
+namespace model {
 namespace {
 
 // The one code point of a UTF-8 text, or -1 when it is not exactly one valid one.
@@ -72,4 +72,4 @@ TEST(Cp437, ReverseLookupOfOtherCharacters) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace model

@@ -1,8 +1,8 @@
-#include "console/cp437_text.h"
+#include "model/cp437_text.h"
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace model {
 namespace {
 
 TEST(Cp437FromUtf8, EachCharacterIsItsCodeWithWhereItsBytesStart) {
@@ -53,4 +53,4 @@ TEST(Cp437FromUtf8, NoTextWhenABytesIsNoUtf8OrACharacterHasNoCode) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace model

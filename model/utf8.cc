@@ -1,6 +1,6 @@
-#include "terminal/utf8.h"
+#include "model/utf8.h"
 
-namespace console {
+namespace model {
 
 Utf8Char firstUtf8Char(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -33,4 +33,4 @@ Utf8Char firstUtf8Char(std::string_view bytes) {
   return {Utf8Char::Outcome::character, length, codePoint};
 }
 
-}  // namespace console
+}  // namespace model

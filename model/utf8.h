@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace console {
+namespace model {
 
 struct Utf8Char {
   enum class Outcome { character, needMore, invalid };
@@ -23,4 +23,4 @@ struct Utf8Char {
 // a character of its own.
 Utf8Char firstUtf8Char(std::string_view bytes);
 
-}  // namespace console
+}  // namespace model

@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "model/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "model/cp437.h"
+#include "model/utf8.h"
 
-namespace console {
+namespace model {
 
 namespace {
 
@@ -448,4 +448,4 @@ void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys) {
   decoder.discarding = false;
 }
 
-}  // namespace console
+}  // namespace model

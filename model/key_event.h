@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace model {
 
 // A glyph carries a character code like a character key, but it came as text (a UTF-8
 // character, typed or pasted), not from a key: it is entered where its code is entered
@@ -61,4 +61,4 @@ constexpr std::uint8_t shiftF11 = 0x87;  // Shift-F11, Shift-F12, Ctrl-F11, Ctrl
 // True for the scan codes listed above: the only extended keys that count anywhere.
 bool isKnownScanCode(std::uint8_t scanCode);
 
-}  // namespace console
+}  // namespace model
