@@ -16,7 +16,7 @@ bool isTransfer(Operation operation) {
 
 bool isOpening(Operation operation) {
   return operation == Operation::open || operation == Operation::create ||
-         operation == Operation::reopen;
+         operation == Operation::nameCheck;
 }
 
 }  // namespace
@@ -42,8 +42,11 @@ ends::RunTimeError runTimeErrorFor(Operation operation, int err, bool characterD
   if (err == EFBIG && operation == Operation::write) return ends::kDiskFull;
   if (isOpening(operation)) {
     if (err == ENOMEM) return ends::kOutOfMemory;  // no room to record the open file
-    if (err == ENOENT) return operation == Operation::reopen ? ends::kFileNotFound : ends::kPathNotFound;
-    if (err == ENOTDIR) return ends::kPathNotFound;
+    // The name that led to the file leads nowhere now: the file is not found.
+    if (operation == Operation::nameCheck && (err == ENOENT || err == ENOTDIR)) {
+      return ends::kFileNotFound;
+    }
+    if (err == ENOENT || err == ENOTDIR) return ends::kPathNotFound;
   }
   if (isTransfer(operation) && (err == EINVAL || err == EOVERFLOW || err == ESPIPE)) {
     return ends::kBadRecordNumber;  // the host refused the offset: the seek is refused

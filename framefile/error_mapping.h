@@ -9,7 +9,7 @@ namespace framefile {
 enum class Operation {
   open,      // the last open attempt, after every fallback (or a refusal with no fallback)
   create,    // creating the missing file (O_CREAT | O_EXCL)
-  reopen,    // opening the file that was just created
+  nameCheck,  // following the name to the file: a dangling link, or the check before a write
   deviceMode,  // putting a terminal named as the frame file into raw mode
   read,      // pread / read
   write,     // pwrite / write

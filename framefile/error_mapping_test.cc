@@ -48,7 +48,7 @@ const MappingCase kMappingCases[] = {
     {Operation::open, ESPIPE, kFile, 75},  // a FIFO or a socket: no positions to read at
     {Operation::open, ENOMEM, kFile, 7},   // no room to record the open file
     {Operation::create, ENOMEM, kFile, 7},
-    {Operation::reopen, ENOMEM, kFile, 7},
+    {Operation::nameCheck, ENOMEM, kFile, 7},
     // Creating the missing file.
     {Operation::create, ENOSPC, kFile, 67},
     {Operation::create, EDQUOT, kFile, 67},
@@ -59,11 +59,12 @@ const MappingCase kMappingCases[] = {
     {Operation::create, ENOENT, kFile, 76},
     {Operation::create, ENOTDIR, kFile, 76},
     {Operation::create, EIO, kFile, 57},
-    // Opening it again.
-    {Operation::reopen, ENOENT, kFile, 53},
-    {Operation::reopen, EMFILE, kFile, 75},
-    {Operation::reopen, EACCES, kFile, 75},
-    {Operation::reopen, ETXTBSY, kFile, 70},
+    // Following the name to the file: a dangling link, or the check before a write.
+    {Operation::nameCheck, ENOENT, kFile, 53},
+    {Operation::nameCheck, ENOTDIR, kFile, 53},
+    {Operation::nameCheck, EMFILE, kFile, 75},
+    {Operation::nameCheck, EACCES, kFile, 75},
+    {Operation::nameCheck, ETXTBSY, kFile, 70},
     // Raw mode on a terminal.
     {Operation::deviceMode, EINVAL, kDevice, 57},
     {Operation::deviceMode, EIO, kDevice, 57},

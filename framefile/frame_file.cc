@@ -1,6 +1,8 @@
 #include "framefile/frame_file.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +79,40 @@ void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consol
   terminal::signals::setDeviceRestore(file.fd, file.savedTerminalSettings.settings());
 }
 
+// Lookups of a name whose missing file keeps appearing before it can be created: one
+// that never settles is refused rather than chased.
+constexpr int kMostLookups = 8;
+
+// The name looked up and opened, looked up again from the start while something appears
+// at a missing file's name before the create.
+OpenedHandle lookedUpAndOpened(const ResolvedName& resolved, HostPath& host,
+                               const std::source_location& where) {
+  for (int lookup = 0; lookup < kMostLookups; ++lookup) {
+    host = lookUpFromCurrentDirectory(resolved);
+    if (host.errorNumber != 0) ends::raiseRunTimeError(host.errorNumber, where);
+    const OpenedHandle handle = openWithFallbacks(host.directory.fd, host.entry);
+    if (!handle.appeared) return handle;
+  }
+  ends::raiseRunTimeError(ends::kPathFileAccessError, where);
+}
+
+// The name still leads to the open file: the same file (device and inode) stands at
+// it, and the file still has a name (a link count above 0).
+void checkNameLeadsToFile(const FrameFile& file, const std::source_location& where) {
+  struct stat opened;
+  struct stat named;
+  if (::fstat(file.fd, &opened) != 0) {
+    ends::raiseRunTimeError(runTimeErrorFor(Operation::nameCheck, errno, false), where);
+  }
+  if (::fstatat(file.directory.fd, file.entry.c_str(), &named, 0) != 0) {
+    ends::raiseRunTimeError(runTimeErrorFor(Operation::nameCheck, errno, false), where);
+  }
+  if (opened.st_nlink == 0) ends::raiseRunTimeError(ends::kFileNotFound, where);
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    ends::raiseRunTimeError(ends::kPathFileAccessError, where);
+  }
+}
+
 }  // namespace
 
 FrameFile::~FrameFile() { closeFrameFile(*this); }
@@ -86,12 +122,13 @@ int openFrameFile(FrameFile& file, const TypedName& name,
   closeFrameFile(file);
   const ResolvedName resolved = resolveFileName(name, currentDirectory(where));
   if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);
-  const HostPath host = lookUpFromCurrentDirectory(resolved);
-  if (host.errorNumber != 0) ends::raiseRunTimeError(host.errorNumber, where);
-  const OpenedHandle handle = openWithFallbacks(host.directory.fd, host.entry);
+  HostPath host;
+  const OpenedHandle handle = lookedUpAndOpened(resolved, host, where);
   if (handle.errorNumber != 0) ends::raiseRunTimeError(handle.errorNumber, where);
 
   file.fd = handle.fd;
+  file.directory = std::move(host.directory);
+  file.entry = std::move(host.entry);
   file.access = handle.access;
   file.characterDevice = handle.characterDevice;
   file.regularFile = handle.regularFile;
@@ -123,6 +160,7 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
+  checkNameLeadsToFile(file, where);
   const ssize_t taken = retryWhileInterrupted([&] {
     // As for the read
     if (file.characterDevice) terminal::signals::waitForDevice(file.fd, POLLOUT);
@@ -154,6 +192,8 @@ void closeFrameFile(FrameFile& file) {
     restoreDeviceMode(file.savedTerminalSettings);
     ::close(file.fd);
   }
+  file.directory = OpenDirectory();
+  file.entry.clear();
   file.number = 0;
   file.fd = -1;
   file.characterDevice = false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framefile/file_name.h"
+#include "framefile/open_directory.h"
 #include "terminal/saved_settings.h"
 
 namespace framefile {
@@ -23,6 +24,10 @@ struct FrameFile {
   bool regularFile = false;  // regular files are positioned with pread/pwrite and synced
   bool blockDevice = false;  // so are block devices
   Access access = Access::readWrite;
+  // Where the name led at the open: its directory, held open, and the entry in it. Each
+  // write first checks that they still lead to this file.
+  OpenDirectory directory;
+  std::string entry;
   // A terminal named as the frame file: its settings before raw mode.
   terminal::tty::SavedSettings savedTerminalSettings;
 
@@ -46,7 +51,8 @@ struct FrameFile {
 // console terminal); that terminal is refused as the frame file with kDeviceUnavailable,
 // like a device name, before its settings are touched: typed values would be written
 // into the screen, and raw mode would be taken from the keyboard. /dev/tty is refused as
-// the terminal it stands for.
+// the terminal it stands for. A missing file is created and opened in one step; when
+// something appears at its name before the create, the name is looked up again.
 int openFrameFile(FrameFile& file, const TypedName& name,
                   std::optional<unsigned long> consoleDevice,
                   std::source_location where = std::source_location::current());
@@ -64,7 +70,12 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
 // device (fdatasync) before it returns; a sync that fails raises what its failure means
 // (kDiskFull, kDeviceIoError, ...). The checks are those of readAt. A short write closes
 // the file and raises kDiskFull (kDeviceIoError on a character device); the bytes taken
-// stay in the file.
+// stay in the file. Before anything is written, the name must still lead to the open
+// file, through the directory the open went through: nothing is written, and
+// kFileNotFound is raised, when it leads nowhere or the file has no name left (deleted);
+// kPathFileAccessError when another file stands at the name (replaced by a rename).
+// Another program may replace or delete an open file here, so an edit would otherwise
+// land in a file that nobody can reach.
 void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void* source,
              int count, std::source_location where = std::source_location::current());
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdint>
 #include <random>
 
@@ -255,6 +256,49 @@ TEST(OpenFrameFile, RefusedAccessFallsBackToWritingOnlyThenReadingOnly) {
   EXPECT_EQ(readFile(dir / "wo.frm"), written);
   EXPECT_EQ(readFile(dir / "ro.frm"), content);
   EXPECT_EQ(directoryEntries(dir / "locked"), std::vector<std::string>{});
+}
+
+// Each write first follows the name the way the open did, through the same directory
+// (here one reached through a symbolic link): the file there must still be the open one.
+TEST(WriteAt, TheNameMustStillLeadToTheOpenFile) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& sub);
+    int error;  // of the second write; 0: it is written
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, 0},
+      {"renamed over", [](const std::string& sub) {
+         writeFile(sub + "/new", Bytes(50, 9));
+         std::filesystem::rename(sub + "/new", sub + "/data.frm");
+       }, 75},
+      {"deleted", [](const std::string& sub) { std::filesystem::remove(sub + "/data.frm"); },
+       53},
+      {"deleted and made anew", [](const std::string& sub) {
+         std::filesystem::remove(sub + "/data.frm");
+         writeFile(sub + "/data.frm", Bytes(50, 9));
+       }, 75},
+      {"moved away", [](const std::string& sub) {
+         std::filesystem::rename(sub + "/data.frm", sub + "/elsewhere.frm");
+       }, 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory_symlink("sub", dir / "link");
+    writeFile(dir / "sub/data.frm", Bytes(50, 0));
+    ASSERT_EQ(::link((dir / "sub/data.frm").c_str(), (dir / "kept").c_str()), 0);
+    FrameFile file;
+    openNamed(file, dir / "link/data.frm");
+    writeBytes(file, 45, {1});
+    c.change(dir / "sub");
+    EXPECT_EQ(runTimeErrorOf([&] { writeBytes(file, 46, {2}); }), c.error);
+    Bytes expected(50, 0);
+    expected[44] = 1;
+    if (c.error == 0) expected[45] = 2;
+    EXPECT_EQ(readFile(dir / "kept"), expected) << "nothing is written once the name is lost";
+  }
 }
 
 TEST(OpenFrameFile, NullDeviceIsACharacterDevice) {

@@ -84,6 +84,33 @@ OpenedHandle finished(int fd, Access access) {
   return handle;
 }
 
+// A dangling symbolic link at the name: nothing can be created through it.
+bool isDanglingLink(int directory, const std::string& entry) {
+  struct stat status;
+  return ::fstatat(directory, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(status.st_mode) && ::fstatat(directory, entry.c_str(), &status, 0) != 0 &&
+         errno == ENOENT;
+}
+
+// The missing file, created empty and opened read-write in one step (mode 0666 before
+// the umask; a umask of 777 gives mode 000 and still this descriptor). The descriptor
+// of the create is the one kept: no open by name follows it, so nothing planted at the
+// name afterwards receives the edit. Something that appeared at the name since the
+// lookup (EEXIST) asks for the lookup again.
+OpenedHandle createdNew(int directory, const std::string& entry) {
+  const int fd =
+      openOnce(directory, entry, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd >= 0) return finished(fd, Access::readWrite);
+  const int err = errno;
+  if (err != EEXIST) return failedWith(runTimeErrorFor(Operation::create, err, false));
+  if (isDanglingLink(directory, entry)) {
+    return failedWith(runTimeErrorFor(Operation::nameCheck, ENOENT, false));
+  }
+  OpenedHandle handle;
+  handle.appeared = true;
+  return handle;
+}
+
 }  // namespace
 
 OpenedHandle openWithFallbacks(int directory, const std::string& entry) {
@@ -91,30 +118,17 @@ OpenedHandle openWithFallbacks(int directory, const std::string& entry) {
     return failedWith(runTimeErrorFor(Operation::open, ESPIPE, false));
   }
   Access access = Access::readWrite;
-  bool created = false;
-  // At most: a creation, and two fallbacks each before and after it.
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  // At most two fallbacks, and the creation after any of them.
+  for (int attempt = 0; attempt < 4; ++attempt) {
     const int fd = openOnce(directory, entry, accessFlags(access));
     if (fd >= 0) return finished(fd, access);
     const int err = errno;
-    if (err == ENOENT) {
-      if (created) return failedWith(runTimeErrorFor(Operation::reopen, err, false));
-      const int createdFd = openOnce(directory, entry, O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (createdFd < 0 && errno != EEXIST) {
-        return failedWith(runTimeErrorFor(Operation::create, errno, false));
-      }
-      // EEXIST: another program created it first, or a dangling symbolic link stands
-      // there; either way the next open tells.
-      if (createdFd >= 0) ::close(createdFd);
-      created = true;
-      access = Access::readWrite;
-      continue;
-    }
+    if (err == ENOENT) return createdNew(directory, entry);
     if (isAccessRefused(err) && access != Access::readOnly) {
       access = access == Access::readWrite ? Access::writeOnly : Access::readOnly;
       continue;
     }
-    return failedWith(runTimeErrorFor(created ? Operation::reopen : Operation::open, err, false));
+    return failedWith(runTimeErrorFor(Operation::open, err, false));
   }
   return failedWith(runTimeErrorFor(Operation::open, ELOOP, false));
 }

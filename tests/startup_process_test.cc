@@ -1,6 +1,7 @@
 // The binary started with redirected standard streams: the summary screen's exact
 // bytes for various headers, and the fatal error report for every failure at start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -55,6 +56,30 @@ TEST(StartupProcess, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(maskAddresses(run.output), summaryTranscript("NEW.FRM", 0) + kEndOfInput);
   ASSERT_TRUE(std::filesystem::exists(dir.file("new.frm")));
   EXPECT_EQ(std::filesystem::file_size(dir.file("new.frm")), 0u);
+}
+
+// The new file's mode comes from the umask, as any new file's does; the program works on
+// the descriptor of its create, so even a umask that leaves no access at all (mode 000)
+// gives a session, and a dangling symbolic link at the name creates nothing through it.
+TEST(StartupProcess, MissingFileIsOpenedByItsCreate) {
+  for (const mode_t mask : {mode_t{022}, mode_t{0777}}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+    TempDir dir;
+    const mode_t before = ::umask(mask);
+    const ProcessResult run = runBinary({"new.frm"}, "0\r", dir.path());
+    ::umask(before);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(maskAddresses(run.output), summaryTranscript("NEW.FRM", 0) + "0\r\n" + quitTranscript());
+    struct stat status;
+    ASSERT_EQ(::stat(dir.file("new.frm").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  }
+  TempDir dir;
+  std::filesystem::create_symlink("gone.frm", dir.file("new.frm"));
+  const ProcessResult run = runBinary({"new.frm"}, "0\r", dir.path());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(maskAddresses(run.output), reportTranscript("File not found"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("gone.frm")));
 }
 
 TEST(StartupProcess, ArgumentsJoinedLeadingBlanksSkippedNameUpperCased) {

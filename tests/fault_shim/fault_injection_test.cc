@@ -4,6 +4,7 @@
 // the file's bytes, and the log of every call on the file: the retries after EINTR, no
 // sync after a refused write, and where the file is closed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -206,6 +207,133 @@ TEST(FaultInjection, ReadsOfTheFileAndOfADevice) {
     EXPECT_EQ(run.fileCalls, c.fileCalls);
     if (!device) {
       EXPECT_EQ(readFile(dir.file(c.typed)), c.bytes) << "a read changed the file";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the program on a missing `new.frm` while another program renames `planted` over
+// that name just before or just after the program's exclusive create.
+ProcessResult runWithSwapAtCreate(const TempDir& dir, const std::string& when,
+                                  const std::string& input) {
+  RunOptions options;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {
+      std::string("LD_PRELOAD=") + CUEPATCH_FAULT_SHIM,
+      "CUEPATCH_AT_CREATE=" + when + " " + dir.file("planted") + " " + dir.file("new.frm"),
+      "CUEPATCH_FAULT_LOG=" + dir.file("calls.log"),
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+          "verify_asan_link_order=0",
+  };
+  return runBinary({"new.frm"}, input, dir.path(), options);
+}
+
+// A link planted at the new file's name the moment after it was created receives
+// nothing: the program keeps the descriptor of its create and never opens the name
+// again. It reads its own empty file (no frames), and the link's target keeps its bytes.
+TEST(CreateSwap, ALinkPlantedAfterTheCreateReceivesNothing) {
+  const std::string victim = frameFileBytes(2, kFrames);
+  for (const char* link : {"symbolic", "hard"}) {
+    SCOPED_TRACE(link);
+    TempDir dir;
+    writeFile(dir.file("victim.frm"), victim);
+    if (std::string(link) == "symbolic") {
+      ASSERT_EQ(::symlink("victim.frm", dir.file("planted").c_str()), 0);
+    } else {
+      ASSERT_EQ(::link(dir.file("victim.frm").c_str(), dir.file("planted").c_str()), 0);
+    }
+    const ProcessResult run = runWithSwapAtCreate(dir, "after", "1\r0\r");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir.file("new.frm")), victim) << "the name leads to the victim now";
+    // The frame count is that of the program's own empty file, so frame 1 is refused.
+    EXPECT_EQ(maskAddresses(run.output), summaryTranscript("NEW.FRM", 0) + "1\r\n" +
+                                             summaryTranscript("NEW.FRM", 0) + "0\r\n" +
+                                             quitTranscript());
+    EXPECT_EQ(readFile(dir.file("victim.frm")), victim);
+  }
+}
+
+// A file that another program created at the name just before the create is the file
+// the name now means: the create fails (it is exclusive), the name is looked up again,
+// and that file is opened and edited.
+TEST(CreateSwap, AFileCreatedFirstByAnotherProgramIsLookedUpAgain) {
+  const std::string theirs = frameFileBytes(2, kFrames);
+  TempDir dir;
+  writeFile(dir.file("planted"), theirs);
+  const ProcessResult run = runWithSwapAtCreate(dir, "before", "1\rv77\rq");
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(maskAddresses(run.output),
+            summaryTranscript("NEW.FRM", 2) + "1\r\n" + frameViewTranscript(" 1 ", kFrames[0]) +
+                "\r\nEnter Volume? 77\r\n" +
+                frameViewTranscript(" 1 ", cueFieldsAt(withByte(theirs, 36 + 9, 77), 41, 46, 45, 47, 48)) +
+                quitTranscript());
+  EXPECT_EQ(readFile(dir.file("new.frm")), withByte(theirs, 36 + 9, 77));
+}
+
+}  // namespace
+
+namespace {
+
+// Another program replaces the frame file by a rename (as many editors save) or deletes
+// it between two edits. The second edit writes nothing and ends the program: the name
+// leads to another file (75) or to none (53). A second link made before the run shows
+// the old file: it holds the first edit and not the second.
+TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
+  const std::string original = frameFileBytes(2, kFrames);
+  const std::string volume77 = withByte(original, 36 + 9, 77);
+  const std::string replacement = frameFileBytes(1, {kFrames[1]});
+  struct NameCase {
+    const char* what;
+    std::string action;  // after the first edit's sync; the names relative to the directory
+    const char* message;
+    std::string atTheName;  // the bytes at data.frm afterwards; "-": nothing there
+  };
+  const NameCase cases[] = {
+      {"replaced by a rename", "rename other data.frm", "Path/File access error", replacement},
+      {"deleted", "unlink data.frm", "File not found", "-"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("data.frm"), original);
+    writeFile(dir.file("other"), replacement);
+    ASSERT_EQ(::link(dir.file("data.frm").c_str(), dir.file("kept").c_str()), 0);
+    std::string action = c.action;
+    for (const char* name : {"other", "data.frm"}) {
+      const std::size_t at = action.find(name);
+      if (at != std::string::npos) action.replace(at, std::string(name).size(), dir.file(name));
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    RunOptions options;
+    options.environment = {
+        std::string("LD_PRELOAD=") + CUEPATCH_FAULT_SHIM,
+        "CUEPATCH_FAULT_FILE=" + dir.file("data.frm"),
+        "CUEPATCH_AFTER_SYNC=1 " + action,
+        "CUEPATCH_FAULT_LOG=" + dir.file("calls.log"),
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+            "verify_asan_link_order=0",
+    };
+    const ProcessResult run = runBinary({"data.frm"}, "1\rv77\rv88\rq", dir.path(), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    const std::string log = readFile(dir.file("calls.log"));
+    EXPECT_NE(log.find("name changed\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pwrite file"), log.rfind("pwrite file")) << "one write: " << log;
+    EXPECT_EQ(maskAddresses(run.output),
+              summaryTranscript("DATA.FRM", 2) + "1\r\n" + frameViewTranscript(" 1 ", kFrames[0]) +
+                  "\r\nEnter Volume? 77\r\n" +
+                  frameViewTranscript(" 1 ", cueFieldsAt(volume77, 41, 46, 45, 47, 48)) +
+                  "\r\nEnter Volume? 88\r\n" + reportTranscript(c.message));
+    EXPECT_EQ(readFile(dir.file("kept")), volume77) << "the old file kept the first edit only";
+    if (c.atTheName == "-") {
+      EXPECT_EQ(::access(dir.file("data.frm").c_str(), F_OK), -1);
+    } else {
+      EXPECT_EQ(readFile(dir.file("data.frm")), c.atTheName);
     }
   }
 }

@@ -10,11 +10,20 @@
 //                        down)
 //   CUEPATCH_FAULT_LOG   a file that gets one line per call: "<call> file <bytes> <result>"
 //                        (an error as its name), "close file", or "write other <bytes>"
+//   CUEPATCH_AT_CREATE   "<before|after> <from> <to>": the first exclusive create
+//                        (openat with O_CREAT | O_EXCL) is held while <from> is renamed
+//                        to <to>, just before or just after the create itself: another
+//                        program swapping the name in the one moment that matters
+//   CUEPATCH_AFTER_SYNC  "<n> rename <from> <to>" or "<n> unlink <path>": once the n-th
+//                        fdatasync on the file returned, <from> is renamed over <to>, or
+//                        <path> deleted: another program replacing or deleting the file
+//                        between two edits
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +56,27 @@ struct Fault {
 Fault gFault;
 char gPath[4096] = "";
 int gLog = -1;
+
+// The rename that the first exclusive create is held for.
+struct CreateSwap {
+  bool armed = false;
+  bool after = false;  // after the create returned, else before it
+  char from[4096] = "";
+  char to[4096] = "";
+};
+
+CreateSwap gSwap;
+
+// What another program does to the file's name after a sync.
+struct SyncAction {
+  long afterSyncs = 0;  // 0: nothing
+  bool rename = false;  // else unlink
+  char from[4096] = "";
+  char to[4096] = "";
+};
+
+SyncAction gSyncAction;
+long gSyncs = 0;
 
 Call callNamed(const char* name) {
   for (int i = 0; i < 6; ++i) {
@@ -81,6 +111,20 @@ __attribute__((constructor)) void readSettings() {
   }
   if (const char* log = std::getenv("CUEPATCH_FAULT_LOG")) {
     gLog = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+  if (const char* swap = std::getenv("CUEPATCH_AT_CREATE")) {
+    char when[16] = "";
+    // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
+    gSwap.armed = std::sscanf(swap, "%15s %4095s %4095s", when, gSwap.from, gSwap.to) == 3;
+    gSwap.after = std::strcmp(when, "after") == 0;
+  }
+  if (const char* action = std::getenv("CUEPATCH_AFTER_SYNC")) {
+    char verb[16] = "";
+    // NOLINTNEXTLINE(bugprone-unchecked-string-to-number-conversion)
+    const int fields = std::sscanf(action, "%ld %15s %4095s %4095s", &gSyncAction.afterSyncs, verb,
+                                   gSyncAction.from, gSyncAction.to);
+    gSyncAction.rename = std::strcmp(verb, "rename") == 0;
+    if (fields != (gSyncAction.rename ? 4 : 3)) gSyncAction.afterSyncs = 0;
   }
   char call[16] = "", error[16] = "";
   const char* fault = std::getenv("CUEPATCH_FAULT");
@@ -149,6 +193,26 @@ ssize_t transfer(Call call, size_t bytes, Transfer pass) {
   return result;
 }
 
+// The swap of CUEPATCH_AT_CREATE, once, when this open is the exclusive create.
+void swapAtCreate(int flags, bool after) {
+  if (!gSwap.armed || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || gSwap.after != after) {
+    return;
+  }
+  gSwap.armed = false;
+  if (std::rename(gSwap.from, gSwap.to) != 0) logLine("swap failed\n");
+}
+
+template <typename Open>
+int heldOpen(Open next, int directory, const char* path, int flags, va_list modeArgument) {
+  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(modeArgument, int)) : 0;
+  swapAtCreate(flags, false);
+  const int fd = next(directory, path, flags, mode);
+  const int error = errno;
+  swapAtCreate(flags, true);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
 // The C library's own declarations name their parameters with reserved names.
@@ -194,7 +258,36 @@ int fdatasync(int fd) {
   using Sync = int (*)(int);
   static const Sync next = real<Sync>("fdatasync");
   if (!isTheFile(fd)) return next(fd);
-  return static_cast<int>(transfer(Call::fdatasync, 0, [&](size_t) { return next(fd); }));
+  const int result = static_cast<int>(transfer(Call::fdatasync, 0, [&](size_t) { return next(fd); }));
+  const int error = errno;
+  if (++gSyncs == gSyncAction.afterSyncs) {
+    const int done = gSyncAction.rename ? std::rename(gSyncAction.from, gSyncAction.to)
+                                        : unlink(gSyncAction.from);
+    logLine(done == 0 ? "name changed\n" : "name change failed\n");
+  }
+  errno = error;
+  return result;
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+  using Open = int (*)(int, const char*, int, ...);
+  static const Open next = real<Open>("openat");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = heldOpen(next, directory, path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
+
+// 32-bit builds with 64-bit file offsets call this name.
+int openat64(int directory, const char* path, int flags, ...) {
+  using Open = int (*)(int, const char*, int, ...);
+  static const Open next = real<Open>("openat64");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = heldOpen(next, directory, path, flags, arguments);
+  va_end(arguments);
+  return fd;
 }
 
 int close(int fd) {
