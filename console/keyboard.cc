@@ -37,18 +37,25 @@ bool readTerminalBytes(Console& console) {
   return true;
 }
 
-// When pending bytes count as typed; none while nothing is pending.
+// When pending bytes count as typed, or a terminal string that nothing ended is over;
+// none while neither is waiting.
 std::optional<model::ClockTime> quietDeadline(const KeyboardState& keyboard) {
-  if (!model::hasPending(keyboard.decoder)) return std::nullopt;
-  return keyboard.lastBytesAt + kEscapeQuietTime;
+  if (model::hasPending(keyboard.decoder)) return keyboard.lastBytesAt + kEscapeQuietTime;
+  if (model::inStringSequence(keyboard.decoder)) return keyboard.lastBytesAt + kStringQuietTime;
+  return std::nullopt;
 }
 
 // Reads and decodes what was typed; pending bytes after the quiet time are decoded as
-// far as they go (a lone ESC is the Esc key).
+// far as they go (a lone ESC is the Esc key), and a string after its silence is over.
 void takeInTyped(Console& console, bool& bytesCame) {
   bytesCame = readTerminalBytes(console) || bytesCame;
   const std::optional<model::ClockTime> quietAt = quietDeadline(console.keyboard);
-  if (quietAt && model::clockNow(console.clock) >= *quietAt) decode(console.keyboard, {}, true);
+  if (!quietAt || model::clockNow(console.clock) < *quietAt) return;
+  if (model::hasPending(console.keyboard.decoder)) {
+    decode(console.keyboard, {}, true);
+  } else {
+    model::endStringSequence(console.keyboard.decoder);
+  }
 }
 
 bool terminalKeyWaiting(Console& console) {

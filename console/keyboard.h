@@ -16,6 +16,12 @@ namespace console {
 // within this quiet time: a terminal sends a whole sequence in one go.
 inline constexpr auto kEscapeQuietTime = std::chrono::milliseconds(50);
 
+// A terminal string (an answer, a paste of escape text) that gets no byte for this long
+// is over, and what follows is keys again: a terminal writes its answer in one go, and
+// even pieces of one over a slow remote line follow each other far sooner; a person
+// does not notice a fifth of a second after a stray ESC ].
+inline constexpr auto kStringQuietTime = std::chrono::milliseconds(200);
+
 // What takeKey found.
 enum class Taken : std::uint8_t {
   key,         // a key, in TakenKey::key
@@ -36,7 +42,8 @@ bool keyWaiting(Console& console);
 
 // Takes the next key; each caller decides what the end of the input means.
 // - Terminal keys: the keys in the order typed; a pending ESC becomes the Esc key after
-//   kEscapeQuietTime. Before a key is taken, the screen is synced; with Waiting::forKey
+//   kEscapeQuietTime, and a terminal string that nothing ended ends after
+//   kStringQuietTime. Before a key is taken, the screen is synced; with Waiting::forKey
 //   the call sleeps until a key comes (on the driven clock, a wait with nothing typed
 //   throws KeyScriptExhausted). A terminal that is gone (end of file, EIO) ends the
 //   program as SIGHUP does.

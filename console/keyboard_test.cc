@@ -228,6 +228,42 @@ TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
   EXPECT_EQ(keysWaiting(polling), std::vector<model::KeyEvent>{model::characterKey(27)});
 }
 
+// A terminal string that nothing ends is over after 200 ms without a byte, on the
+// driven clock; what is typed after that is keys. Every byte sooner belongs to it.
+TEST(TerminalKeyboard, AnUnendedStringEndsAfterTwoHundredMillisecondsOfSilence) {
+  const struct {
+    const char* name;
+    std::string start;  // typed at 0 ms
+    std::string soon;   // typed at 20 ms, sooner than the Esc quiet time
+  } cases[] = {
+      {"an OSC", "\x1b]0;x", ""},
+      {"a DCS", "\x1bP1$r", ""},
+      {"Alt-P, then a digit 20 ms on", "\x1bP", "4"},
+      {"an 8-bit OSC in UTF-8", "\xc2\x9d" "0;x", ""},
+  };
+  for (const auto& c : cases) {
+    TypingPty pty;
+    Console console = consoleOn(pty.slave);
+    pty.type(c.start);
+    EXPECT_FALSE(keyWaiting(console)) << c.name;
+    if (!c.soon.empty()) {
+      model::advanceClock(console.clock, milliseconds(20));
+      pty.type(c.soon);
+      EXPECT_FALSE(keyWaiting(console)) << c.name;
+    }
+    model::advanceClock(console.clock, milliseconds(199));
+    pty.type("9");
+    EXPECT_FALSE(keyWaiting(console)) << c.name << ": 199 ms on, a byte still belongs to the string";
+    EXPECT_THROW(takeKey(console, Waiting::forKey), KeyScriptExhausted) << c.name;
+    EXPECT_EQ(sinceStart(console), milliseconds(c.soon.empty() ? 399 : 419))
+        << c.name << ": the wait lasts the silence after the last byte";
+    pty.type("42\r");
+    EXPECT_EQ(keysWaiting(console), (std::vector<model::KeyEvent>{model::characterKey('4'), model::characterKey('2'),
+                                                            model::characterKey(13)}))
+        << c.name;
+  }
+}
+
 TEST(TerminalKeyboard, EscFollowedByALetterIsTheAltKey) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);

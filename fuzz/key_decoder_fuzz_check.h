@@ -2,7 +2,7 @@
 // two; the decoding must not depend on the cut nor on feeding byte by byte, every key
 // must be a valid one, nothing may stay pending after the flush, what is pending
 // between feeds stays small whatever the input, and no input leaves the keyboard deaf
-// for longer than the longest string sequence.
+// after the silence that ends a string sequence.
 // The fuzz target and its corpus test both run these checks.
 #pragma once
 
@@ -46,17 +46,16 @@ inline bool isValidKey(const model::KeyEvent& key) {
   return false;
 }
 
-// After the input and the quiet time, x gives the key x; inside a string that the input
-// left open, at the latest after the longest string sequence's worth of stray bytes
-// (which outside a string are dropped too).
+// After the input, the quiet time and the silence that ends a string sequence the input
+// left open, x gives the key x.
 inline bool hearsAgain(std::string_view bytes) {
   model::KeyDecoder decoder;
   Keys keys;
   model::feedBytes(decoder, bytes, keys);
   model::flushPending(decoder, keys);
+  model::endStringSequence(decoder);
   keys.clear();
-  const std::size_t stray = decoder.inString ? model::kLongestStringSequence : 0;
-  model::feedBytes(decoder, std::string(stray, '\x80') + "x", keys);
+  model::feedBytes(decoder, "x", keys);
   return keys == Keys{model::characterKey('x')};
 }
 

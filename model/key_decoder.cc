@@ -241,6 +241,10 @@ bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+bool onlyDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // `s` starts with ESC and the introducer ('[' or 'O'). CSI takes parameters,
 // intermediates and a final byte; rxvt ends shifted keys with '$' right after the
 // parameters; the Linux console's function keys are CSI [ and a letter.
@@ -258,7 +262,9 @@ Extent sequenceExtent(std::string_view s) {
     if (i == s.size()) return {Reach::needMore};
     const auto c = static_cast<unsigned char>(s[i]);
     if (parameters && isParameter(c)) continue;
-    if (csi && parameters && c == '$') return {Reach::complete, i + 1};
+    // rxvt's Shift form ends with '$' after one number (CSI 23$); after any other
+    // parameters '$' is an intermediate, as in a mode report (CSI ? 1036 ; 1 $ y).
+    if (csi && parameters && c == '$' && onlyDigits(s.substr(2, i - 2))) return {Reach::complete, i + 1};
     parameters = false;
     if (csi && isIntermediate(c)) continue;
     if (isFinal(c)) return {Reach::complete, i + 1};
@@ -284,6 +290,18 @@ Step tableStep(std::string_view bytes) {
   return dropStep(bytes.size());
 }
 
+// A mouse report of the X10 form: CSI M and three raw bytes (button, column, row), any
+// byte values. It is dropped whole, so that a terminal left in mouse mode by another
+// program types nothing. (st sends CSI M alone for Ctrl-Delete outside keypad-transmit
+// mode; it has no scan code and is dropped too, with what follows within the quiet time.)
+constexpr std::string_view kX10MouseReport = "\x1b[M";
+constexpr std::size_t kX10MouseReportLength = 6;
+
+Step mouseReportStep(std::string_view s, bool flushing) {
+  if (s.size() >= kX10MouseReportLength) return dropStep(kX10MouseReportLength);
+  return flushing ? dropStep(s.size()) : kNeedMore;
+}
+
 // ESC [ or ESC O and what follows. Alone, or followed at once by a byte that cannot
 // continue a sequence, they are the keys that were typed: ESC [ the Esc key and '[',
 // ESC O Alt-O.
@@ -293,7 +311,9 @@ Step sequenceStep(std::string_view s, bool flushing) {
   const Step introducerAlone = s[1] == 'O' ? keyStep(2, extendedKey(*altScanCode('O')))
                                            : keyStep(1, kEscKey);
   switch (extent.reach) {
-    case Reach::complete: return tableStep(s.substr(0, extent.length));
+    case Reach::complete:
+      if (s.substr(0, extent.length) == kX10MouseReport) return mouseReportStep(s, flushing);
+      return tableStep(s.substr(0, extent.length));
     case Reach::overlong: return {Outcome::discard, kLongestSequence};
     case Reach::malformed: return extent.length == 2 ? introducerAlone : dropStep(extent.length);
     case Reach::needMore: break;
@@ -323,9 +343,10 @@ bool startsString(char c) { return c == ']' || c == '_' || c == '^'; }
 bool startsStringOrAltKey(char c) { return c == 'P' || c == 'X'; }
 
 // ESC and a string introducer: the string starts when a byte follows before the quiet
-// time; alone, they are the Esc key and that character.
+// time. Alone, they are Alt-], Alt-_ and Alt-^, which are no keys of the PC keyboard's
+// table: dropped, as any extended key without a scan code is.
 Step stringStartStep(std::string_view s, bool flushing) {
-  if (s.size() == 2) return flushing ? keyStep(1, kEscKey) : kNeedMore;
+  if (s.size() == 2) return flushing ? dropStep(2) : kNeedMore;
   return {Outcome::string, 2};
 }
 
@@ -361,10 +382,67 @@ Step utf8Step(std::string_view s, bool flushing) {
   return keyStep(c.length, glyphKey(static_cast<std::uint8_t>(code)));
 }
 
+// The 8-bit control introducers, raw or as their UTF-8 characters (C2 and the byte).
+constexpr unsigned char kCsi8 = 0x9B, kSs3 = 0x8F, kSt8 = 0x9C;
+constexpr unsigned char kUtf8C1Lead = 0xC2;
+
+bool isStringIntroducer8(unsigned char b) {
+  return b == 0x90 || b == 0x98 || b == 0x9D || b == 0x9E || b == 0x9F;  // DCS SOS OSC PM APC
+}
+
+// An 8-bit CSI or SS3 (`length` bytes) and what follows: decoded as its 7-bit form.
+// Alone it is no key and is dropped.
+Step eightBitSequenceStep(std::string_view s, std::size_t length, char introducer, bool flushing) {
+  if (s.size() == length) return flushing ? dropStep(length) : kNeedMore;
+  // No sequence that decodes reaches further than this; the copy stays small.
+  const std::size_t reach = std::min(s.size() - length, kLongestSequence + kX10MouseReportLength);
+  const std::string sevenBit = std::string{kEsc, introducer} + std::string(s.substr(length, reach));
+  Step step = sequenceStep(sevenBit, flushing);
+  if (step.outcome == Outcome::needMore) return step;
+  // ESC [ alone is the Esc key and ESC O Alt-O; the 8-bit form alone is neither.
+  if (step.length <= 2) return dropStep(length);
+  step.length = step.length - 2 + length;
+  return step;
+}
+
+// The byte `b` at the start of `s` begins an 8-bit control in `length` bytes (raw, or
+// in UTF-8 after C2); 0 when it begins none, or may once more bytes come (`unsure`).
+std::size_t eightBitControl(std::string_view s, unsigned char& b, bool& unsure) {
+  b = static_cast<unsigned char>(s[0]);
+  unsure = false;
+  if (b >= 0x80 && b <= 0x9F) return 1;
+  if (b != kUtf8C1Lead) return 0;
+  if (s.size() == 1) {
+    unsure = true;
+    return 0;
+  }
+  b = static_cast<unsigned char>(s[1]);
+  return b >= 0x80 && b <= 0x9F ? 2 : 0;
+}
+
+// 8-bit CSI and SS3 are their 7-bit forms, the 8-bit string introducers start strings;
+// every other C1 control (a lone ST included) is dropped.
+Step eightBitStep(std::string_view s, bool flushing, bool& handled) {
+  unsigned char b = 0;
+  bool unsure = false;
+  const std::size_t length = eightBitControl(s, b, unsure);
+  handled = length != 0;
+  if (!handled) return kNeedMore;
+  if (b == kCsi8) return eightBitSequenceStep(s, length, '[', flushing);
+  if (b == kSs3) return eightBitSequenceStep(s, length, 'O', flushing);
+  if (isStringIntroducer8(b)) return {Outcome::string, length};
+  return dropStep(length);
+}
+
 Step decodeStep(std::string_view s, bool flushing) {
   const auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return escapeStep(s, flushing);
-  if (b >= 0x80) return utf8Step(s, flushing);
+  if (b >= 0x80) {
+    bool handled = false;
+    const Step control = eightBitStep(s, flushing, handled);
+    if (handled) return control;
+    return utf8Step(s, flushing);
+  }
   if (b == 0x00) return keyStep(1, extendedKey(scan::ctrl2));
   if (b == 0x7F) return keyStep(1, characterKey(8));
   return keyStep(1, characterKey(b));
@@ -388,23 +466,43 @@ std::size_t skipDiscarded(KeyDecoder& decoder, std::string_view s) {
 
 Step endString(KeyDecoder& decoder, std::size_t length) {
   decoder.inString = false;
+  decoder.stringContinuations = 0;
   return dropStep(length);
 }
 
-// Inside a string sequence: its bytes are dropped up to BEL, CAN or SUB, which end it
-// and go with it, or up to an ESC, which ends it: ESC \ (ST) goes with it, any other ESC
-// is decoded anew. Past the longest string, bytes are decoded as usual again.
+bool isContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+// The continuation bytes that follow a UTF-8 lead byte of the string's contents.
+int continuationsAfter(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+// Inside a string sequence: its bytes are dropped up to its end, however many there
+// are and however many feeds they take. BEL, CAN, SUB and ST end it and go with it:
+// ST as ESC \, as the byte 9C, and as the UTF-8 character C2 9C; a 9C that continues
+// a UTF-8 character of the contents (D0 9C is a Cyrillic letter) is contents. Any other
+// ESC ends it and is decoded anew.
 Step stringStep(KeyDecoder& decoder, std::string_view s, bool flushing) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == kBel || c == kCan || c == kSub) return endString(decoder, i + 1);
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (decoder.stringContinuations > 0 && isContinuation(c)) {
+      if (decoder.stringAfterC2 && c == kSt8) return endString(decoder, i + 1);
+      --decoder.stringContinuations;
+      decoder.stringAfterC2 = false;
+      continue;
+    }
+    decoder.stringContinuations = 0;
+    if (c == kBel || c == kCan || c == kSub || c == kSt8) return endString(decoder, i + 1);
     if (c == kEsc) {
       if (i + 1 < s.size()) return endString(decoder, s[i + 1] == '\\' ? i + 2 : i);
       if (!flushing) return i == 0 ? kNeedMore : dropStep(i);  // ST's backslash may follow
       return endString(decoder, i);
     }
-    if (decoder.stringLength == kLongestStringSequence) return endString(decoder, i);
-    ++decoder.stringLength;
+    decoder.stringContinuations = continuationsAfter(c);
+    decoder.stringAfterC2 = c == kUtf8C1Lead;
   }
   return dropStep(s.size());
 }
@@ -424,7 +522,7 @@ void decodePending(KeyDecoder& decoder, bool flushing, std::vector<KeyEvent>& ke
     if (step.outcome == Outcome::discard) decoder.discarding = true;
     if (step.outcome == Outcome::string) {
       decoder.inString = true;
-      decoder.stringLength = 0;
+      decoder.stringContinuations = 0;
     }
     at += step.length;
   }
@@ -440,6 +538,13 @@ void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<KeyEvent
 
 bool hasPending(const KeyDecoder& decoder) {
   return !decoder.pending.empty() || decoder.discarding;
+}
+
+bool inStringSequence(const KeyDecoder& decoder) { return decoder.inString; }
+
+void endStringSequence(KeyDecoder& decoder) {
+  if (!decoder.inString || !decoder.pending.empty()) return;
+  endString(decoder, 0);
 }
 
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys) {

@@ -12,7 +12,7 @@
 // - UTF-8: a glyph (not a character key) with the code page 437 code of the character,
 //   so that pasted text never acts as a key (a glyph of the codes 1..31 is not that
 //   control key); dropped when it has none or when the UTF-8 is invalid (a stray byte
-//   0x80..0xFF is dropped alone).
+//   0xA0..0xFF is dropped alone; 0x80..0x9F are the 8-bit controls below).
 // - CSI and SS3 sequences: the extended key of their PC scan code; an unknown
 //   sequence, or a key combination without a scan code, is consumed to its final
 //   byte and dropped. ESC before a sequence adds Alt (rxvt). st, outside
@@ -27,16 +27,23 @@
 //   printable byte that follows sooner (as in a paste) makes them the DCS and SOS
 //   strings below. ESC and anything
 //   else but a string introducer: the Esc key (27), then that byte decoded on its own.
-// - String sequences, as a paste brings them: OSC (ESC ]), DCS (ESC P), SOS (ESC X),
-//   APC (ESC _) and PM (ESC ^) are dropped with their contents, up to and with BEL, ST (ESC \), CAN or SUB, however
-//   many feeds and quiet times they take: a string that the quiet time cuts goes on being
-//   dropped, so that its rest is never typed. Any other ESC ends the string and is
-//   decoded anew, as in a terminal's own parser, so the Esc key ends a string that a
-//   typed ESC ] began. After kLongestStringSequence bytes a string ends and what follows
-//   is decoded as usual, so that one that never ends cannot swallow the keyboard.
-//   ESC ], ESC _ and ESC ^ with nothing after them before the quiet time are the Esc key
-//   and that character (ESC P and ESC X: Alt-P and Alt-X). The 8-bit introducers (0x90, 0x98, 0x9D..0x9F) start nothing:
-//   the input is UTF-8, where such a byte alone is a stray byte, dropped.
+// - Input that is not typing: the strings that terminals send (answers, pastes of
+//   escape text): OSC (ESC ]), DCS (ESC P), SOS (ESC X), APC (ESC _) and PM (ESC ^)
+//   are dropped with their contents, however long and however many feeds they take, up
+//   to and with BEL, CAN, SUB or ST in any encoding (ESC \, the byte 9C, the UTF-8
+//   character C2 9C). Any other ESC ends the string and is decoded anew, as in a
+//   terminal's own parser, so the Esc key ends a string that a typed ESC ] began. A
+//   string that nothing ends is ended by the caller after a silence
+//   (endStringSequence), so it cannot swallow the keyboard; its contents are never kept
+//   and never typed. ESC ], ESC _ and ESC ^ with nothing after them before the quiet
+//   time are Alt-], Alt-_ and Alt-^, which have no scan code: dropped (ESC P and ESC X:
+//   Alt-P and Alt-X). Mouse reports (X10: CSI M and three raw bytes; SGR: CSI < ... M or
+//   m; urxvt: CSI ... M) and mode, cursor and device reports are sequences without a
+//   key, dropped whole; a '$' ends rxvt's Shift form only after one number, else it is
+//   an intermediate (the mode report CSI ? 1036 ; 1 $ y).
+// - The 8-bit controls, raw (9B, 8F, ...) or as UTF-8 characters (C2 9B, C2 8F, ...):
+//   CSI and SS3 decode as ESC [ and ESC O; DCS, SOS, OSC, PM and APC start strings;
+//   the other C1 controls are dropped.
 #pragma once
 
 #include <cstddef>
@@ -48,14 +55,12 @@
 
 namespace model {
 
-// A string sequence's contents are skipped, not kept: this many bytes at most.
-constexpr std::size_t kLongestStringSequence = 4096;
-
 struct KeyDecoder {
   std::string pending;       // the start of a sequence that may still grow
   bool discarding = false;   // inside a sequence too long to be a key: skip to its end
   bool inString = false;     // inside a string sequence: drop to its end
-  std::size_t stringLength = 0;  // bytes of that string dropped so far
+  int stringContinuations = 0;  // continuation bytes of a UTF-8 character in the string
+  bool stringAfterC2 = false;   // that character began with C2 (C2 9C is ST)
 };
 
 // Feeds bytes; appends every complete key event to `keys`. Bytes of an unfinished
@@ -69,9 +74,16 @@ void feedBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<KeyEvent
 // its ST: the string goes on being dropped without a wait.
 bool hasPending(const KeyDecoder& decoder);
 
+// True inside a string sequence: the caller ends it after a silence.
+bool inStringSequence(const KeyDecoder& decoder);
+
+// The string sequence got no byte for a while: it ends there, and what follows is
+// decoded as keys again. Nothing else changes (a pending ESC is flushPending's).
+void endStringSequence(KeyDecoder& decoder);
+
 // Nothing more arrived in time: a lone ESC becomes the Esc key (27), ESC O, ESC P and
-// ESC X Alt-O, Alt-P and Alt-X, and ESC [, ESC ], ESC _ and ESC ^ the Esc key and that
-// character; the rest of an unfinished
+// ESC X Alt-O, Alt-P and Alt-X, ESC [ the Esc key and '[', and ESC ], ESC _ and ESC ^
+// nothing; the rest of an unfinished
 // sequence or UTF-8 character is dropped. A string sequence stays in force (an ESC
 // pending in it ends it and is the Esc key). Afterwards nothing is pending.
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys);

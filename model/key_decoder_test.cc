@@ -228,6 +228,52 @@ const Case kDropped[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderTable, testing::ValuesIn(kDropped));
 
+// Reports that a terminal sends unasked or as answers: consumed whole, so that nothing
+// of them is typed; each is followed by k.
+const Case kReports[] = {
+    {"X10Mouse", "4\x1b[M !!2k", {ch('4'), ch('2'), ch('k')}},
+    {"X10MouseRawHighBytes", "\x1b[M\xe0\xff\x9ck", {ch('k')}},
+    {"X10MouseLooksLikeKeys", "\x1b[Mq\x1b[k", {ch('k')}},
+    {"SgrMousePress", "\x1b[<0;10;5Mk", {ch('k')}},
+    {"SgrMouseRelease", "\x1b[<0;10;5mk", {ch('k')}},
+    {"UrxvtMouse", "\x1b[32;10;5Mk", {ch('k')}},
+    {"PrivateModeReport", "\x1b[?1036;1$yk", {ch('k')}},
+    {"AnsiModeReport", "\x1b[4;2$yk", {ch('k')}},
+    {"CursorPositionReport", "\x1b[12;40Rk", {ch('k')}},
+    {"ExtendedCursorPositionReport", "\x1b[?12;40;1Rk", {ch('k')}},
+    {"FocusIn", "\x1b[Ik", {ch('k')}},
+    {"RxvtShiftFormStillEndsAtDollar", "\x1b[23$k", {ext(0x87), ch('k')}},
+};
+INSTANTIATE_TEST_SUITE_P(Reports, KeyDecoderTable, testing::ValuesIn(kReports));
+
+// The 8-bit CSI and SS3, raw and in UTF-8, are their 7-bit forms.
+const Case kEightBit[] = {
+    {"CsiUp", "\x9b" "A", {ext(kUp)}},
+    {"Utf8CsiUp", "\xc2\x9b" "A", {ext(kUp)}},
+    {"CsiSgrDropped", "\x9b" "31mk", {ch('k')}},
+    {"Utf8CsiSgrDropped", "\xc2\x9b" "31mk", {ch('k')}},
+    {"CsiCtrlPageUp", "\x9b" "5;5~", {ext(kCtrlPageUp)}},
+    {"Ss3F1", "\x8f" "P", {ext(0x3B)}},
+    {"Utf8Ss3F1", "\xc2\x8f" "P", {ext(0x3B)}},
+    {"Ss3KeypadEnter", "\x8f" "M", {ch(13)}},
+    {"CsiMouse", "\x9b" "M !!k", {ch('k')}},
+    {"Utf8CsiModeReport", "\xc2\x9b?1036;1$yk", {ch('k')}},
+    {"LoneStDropped", "\x9ck", {ch('k')}},
+    {"LoneUtf8StDropped", "\xc2\x9ck", {ch('k')}},
+    {"CsiBrokenByAKey", "\x9b" "1\rk", {ch(13), ch('k')}},
+    {"LatinLettersAreNoControls", "\xc2\xa7\xc3\x9c", {gl(0x15), gl(0x9A)}},
+};
+INSTANTIATE_TEST_SUITE_P(EightBit, KeyDecoderTable, testing::ValuesIn(kEightBit));
+
+// An 8-bit introducer alone is no key.
+const Case kEightBitAlone[] = {
+    {"Csi", "\x9b", {}},
+    {"Utf8Csi", "\xc2\x9b", {}},
+    {"Ss3", "\x8f", {}},
+    {"Utf8Lead", "\xc2", {}},
+};
+INSTANTIATE_TEST_SUITE_P(EightBitAlone, KeyDecoderTable, testing::ValuesIn(kEightBitAlone));
+
 // st outside keypad-transmit mode. Its forms of these keys with Shift or Ctrl have no
 // scan code: each is followed by k, which shows that it went whole.
 const Case kSt[] = {
@@ -238,7 +284,6 @@ const Case kSt[] = {
     {"EndAsVt220", "\x1b[4~", {ext(kEnd)}},
     {"ShiftInsertDropped", "\x1b[4lk", {ch('k')}},
     {"CtrlInsertDropped", "\x1b[Lk", {ch('k')}},
-    {"CtrlDeleteDropped", "\x1b[Mk", {ch('k')}},
     {"ShiftDeleteDropped", "\x1b[2Kk", {ch('k')}},
     {"ShiftEndDropped", "\x1b[Kk", {ch('k')}},
     {"ShiftHomeDropped", "\x1b[2Jk", {ch('k')}},
@@ -287,16 +332,21 @@ const Case kStrings[] = {
     {"Dcs", "\x1bPq#0;2;0;0;0#0~~@@vv\x1b\\k", {ch('k')}},
     {"DcsRequest", "\x1bP$qm\x1b\\k", {ch('k')}},
     {"Sos", "\x1bXhi\x07k", {ch('k')}},
-    {"EightBitOscIsAStrayByte", "\x9d" "0;x\x07k", {ch('0'), ch(';'), ch('x'), ch(7), ch('k')}},
+    {"EightBitOsc", "\x9d" "0;x\x07k", {ch('k')}},
+    {"EightBitOscInUtf8", "\xc2\x9d" "0;x\x07k", {ch('k')}},
+    {"ColourReport", "\x1b]11;rgb:0000/0000/0000\x1b\\k", {ch('k')}},
+    {"CyrillicEmInsideIsContents", "\x1b]2;\xd0\x9c\x07k", {ch('k')}},
+    {"TitleWithUtf8EndedByUtf8St", "\x1b]2;\xd0\x9c\xc2\x9ck", {ch('k')}},
+    {"OpenerOfAnotherKindInsideIsContents", "\x1b]0;\x9b" "31m\x07k", {ch('k')}},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, KeyDecoderTable, testing::ValuesIn(kStrings));
 
 // A string introducer that nothing follows within the quiet time is what was typed.
 const Case kIntroducersAlone[] = {
-    {"Osc", "\x1b]", {ch(27), ch(']')}},
-    {"Apc", "\x1b_", {ch(27), ch('_')}},
-    {"Pm", "\x1b^", {ch(27), ch('^')}},
-    {"AfterAKey", "1\x1b]", {ch('1'), ch(27), ch(']')}},
+    {"AltBracketHasNoScanCode", "\x1b]", {}},
+    {"AltUnderscoreHasNoScanCode", "\x1b_", {}},
+    {"AltCaretHasNoScanCode", "\x1b^", {}},
+    {"AfterAKey", "1\x1b]", {ch('1')}},
     {"DcsIsAltP", "\x1bP", {ext(0x19)}},
     {"SosIsAltX", "\x1bX", {ext(0x2D)}},
     {"DcsIntroducerThenEnterIsAltPAndEnter", "\x1bP\r", {ext(0x19), ch(13)}},
@@ -352,6 +402,8 @@ TEST(KeyDecoderSplit, AnyCutOfAllCasesGivesTheSameKeys) {
   add(kSt, "");
   add(kKeypad, "");
   add(kStrings, "");
+  add(kReports, "");
+  add(kEightBit, "");
   // Some of these need the quiet time or the next byte to end them; a carriage return
   // ends each as the quiet time would and cannot be taken for an Alt key.
   add(kAlt, "\r");
@@ -455,28 +507,82 @@ TEST(KeyDecoderStrings, EscKeyEndsAString) {
   EXPECT_EQ(keys, (Keys{ch(27), ch('3'), ch(13)}));
 }
 
-// A string that never ends swallows the longest string's worth of bytes, no more, and
-// keeps none of them.
-TEST(KeyDecoderStrings, UnendedStringEndsAtTheBound) {
-  const std::string opener = "\x1b]0;";
-  const std::size_t contentBefore = opener.size() - 2;
-  KeyDecoder decoder;
-  Keys keys;
-  feedBytes(decoder, opener, keys);
-  for (std::size_t i = contentBefore; i < kLongestStringSequence; ++i) {
-    feedBytes(decoder, "a", keys);
-    ASSERT_LT(decoder.pending.size(), 2u);
+// Every string type, in each introducer's encoding, ends at each of its terminators;
+// the key after it is typed.
+TEST(KeyDecoderStrings, EveryStringEndsAtEachTerminatorInEveryEncoding) {
+  const char kinds[] = {']', 'P', 'X', '_', '^'};
+  const unsigned char eightBit[] = {0x9D, 0x90, 0x98, 0x9F, 0x9E};
+  const std::string terminators[] = {"\x07", "\x1b\\", "\x9c", "\xc2\x9c", "\x18", "\x1a"};
+  for (std::size_t k = 0; k < std::size(kinds); ++k) {
+    const std::string introducers[] = {std::string{'\x1b', kinds[k]},
+                                       std::string(1, static_cast<char>(eightBit[k])),
+                                       std::string{'\xc2', static_cast<char>(eightBit[k])}};
+    for (const std::string& introducer : introducers) {
+      for (const std::string& terminator : terminators) {
+        const std::string bytes = introducer + "1;42\r\x03q" + terminator + "k";
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        EXPECT_EQ(decodeWhole(bytes), Keys{ch('k')});
+        EXPECT_EQ(decodeByteByByte(bytes), Keys{ch('k')});
+      }
+    }
   }
-  EXPECT_TRUE(keys.empty());
-  feedBytes(decoder, "bc", keys);
-  EXPECT_EQ(keys, (Keys{ch('b'), ch('c')}));
 }
 
-TEST(KeyDecoderStrings, StringOfTheLongestLengthIsDroppedWhole) {
-  const std::string content(kLongestStringSequence, 'a');
-  EXPECT_EQ(decodeWhole("\x1b]" + content + "\x07k"), Keys{ch('k')});
+// A string that nothing ends takes every byte, however many, and keeps none (the
+// clipboard answer of 6,008 bytes, a run of 5,000 digits); the silence after it ends it,
+// and what follows is typed.
+TEST(KeyDecoderStrings, UnendedStringEndsAtTheSilenceWhateverItsLength) {
+  for (const std::size_t length : {std::size_t{1}, std::size_t{4096}, std::size_t{5000}, std::size_t{6008}}) {
+    SCOPED_TRACE(length);
+    KeyDecoder decoder;
+    Keys keys;
+    feedBytes(decoder, "\x1b]52;c;", keys);
+    for (std::size_t i = 0; i < length; ++i) {
+      feedBytes(decoder, i % 3 == 0 ? "i" : "7", keys);
+      ASSERT_LT(decoder.pending.size(), 2u);
+    }
+    flushPending(decoder, keys);
+    feedBytes(decoder, "42", keys);
+    EXPECT_TRUE(keys.empty()) << "the quiet time of ESC does not end a string";
+    EXPECT_TRUE(inStringSequence(decoder));
+    endStringSequence(decoder);
+    EXPECT_FALSE(inStringSequence(decoder));
+    feedBytes(decoder, "42\r", keys);
+    EXPECT_EQ(keys, (Keys{ch('4'), ch('2'), ch(13)}));
+  }
+}
+
+TEST(KeyDecoderStrings, StringsPastTheOldCapAreDroppedWhole) {
+  const std::string content(5000, '7');
+  EXPECT_EQ(decodeWhole("\x1b]" + content + "\x07" "42\r"), (Keys{ch('4'), ch('2'), ch(13)}));
   EXPECT_EQ(decodeWhole("\x1b_" + content + "\x1b\\k"), Keys{ch('k')});
-  EXPECT_EQ(decodeWhole("\x1b^" + content + "xk"), (Keys{ch('x'), ch('k')}));
+  EXPECT_EQ(decodeWhole("\x1b^" + content + "xk"), Keys{});
+}
+
+// st's Ctrl-Delete outside keypad-transmit mode is CSI M alone, the start of an X10
+// mouse report: after the quiet time it is dropped, and the next key is typed.
+TEST(KeyDecoderPending, CsiMAloneIsDroppedAfterTheQuietTime) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1b[M", keys);
+  EXPECT_TRUE(hasPending(decoder));
+  flushPending(decoder, keys);
+  feedBytes(decoder, "k", keys);
+  EXPECT_EQ(keys, Keys{ch('k')});
+}
+
+// Alt-P typed and a digit 20 ms later, sooner than the quiet time: the two cannot be told
+// from the start of a DCS string, so the digit goes with it; the silence ends the
+// string, and the keys after it are typed.
+TEST(KeyDecoderStrings, AltPThenADigitQuicklyLosesOnlyTheDigit) {
+  KeyDecoder decoder;
+  Keys keys;
+  feedBytes(decoder, "\x1bP", keys);
+  feedBytes(decoder, "4", keys);
+  EXPECT_TRUE(inStringSequence(decoder));
+  endStringSequence(decoder);
+  feedBytes(decoder, "2\r", keys);
+  EXPECT_EQ(keys, (Keys{ch('2'), ch(13)}));
 }
 
 }  // namespace
