@@ -269,11 +269,25 @@ void releaseDevice(DeviceHold& hold) {
 void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor) {
   if (terminal.closed) return;
   terminal.closed = true;
+  // After an ending signal nothing may wait on a terminal that stopped reading: its
+  // writes do not block, and the give-back makes room for itself.
+  const bool ending = terminal.fd >= 0 && signals::endingArrived();
+  const int flags = ending ? ::fcntl(terminal.fd, F_GETFL) : -1;
+  if (flags >= 0) ::fcntl(terminal.fd, F_SETFL, flags | O_NONBLOCK);
   if (terminal.fd >= 0 && cursor == EndCursor::atScreenCursor) {
     syncTerminal(terminal, screen);
     bringCursorIntoView(terminal, screen);
   }
-  if (terminal.fd >= 0) writeTerminal(terminal, lookToGiveBack(terminal.hold));
+  const std::string look = terminal.fd >= 0 ? lookToGiveBack(terminal.hold) : std::string();
+  if (ending && !look.empty()) {
+    signals::giveBackAtEnd(terminal.fd, look);
+    terminal.bytesSent += look.size();
+    ++terminal.writesSent;
+  } else if (terminal.fd >= 0) {
+    writeTerminal(terminal, look);
+  }
+  // The descriptor may share its file description with the shell's streams.
+  if (flags >= 0) ::fcntl(terminal.fd, F_SETFL, flags);
   releaseDevice(terminal.hold);
   terminal.fd = -1;
 }

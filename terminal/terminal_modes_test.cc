@@ -1,5 +1,7 @@
 #include "terminal/terminal_modes.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "terminal/terminal.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 
@@ -297,6 +300,67 @@ TEST(TerminalModesCrash, ACrashGivesMltermsForegroundBack) {
   vt.feed(output);
   EXPECT_EQ(vt.defaultForeground, "rgb:1234/5678/9abc");
   expectGivenBack(vt, pty.slave, original);
+}
+
+// Fills the output queue of the pseudo-terminal `pty` to the brim, as a terminal that
+// stopped reading leaves it: writes through a second, non-blocking opening of the slave
+// until it takes no more.
+void fillUnreadOutput(const Pty& pty) {
+  const int fd = ::open(::ptsname(pty.master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) _exit(2);
+  const std::string block(1024, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  if (errno != EAGAIN) _exit(3);
+  ::close(fd);
+}
+
+// Everything the master side holds now.
+std::string drainMaster(const Pty& pty) {
+  std::string bytes;
+  char buffer[4096];
+  pollfd entry{pty.master, POLLIN, 0};
+  while (::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0) {
+    const ssize_t got = ::read(pty.master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// A terminal that nobody reads, its output queue full, when an ending signal or a crash
+// comes: the process ends at once, never blocked in a write, and the terminal gets its
+// settings and its modes back (the output it had not taken is thrown away for them).
+TEST(TerminalModesStalled, AnEndingSignalOrACrashGivesBackATerminalNobodyReads) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(signalNumber);
+    Pty pty(80, 25);
+    termios original{};
+    ::tcgetattr(pty.slave, &original);
+    const pid_t child = testing_support::startChild([&] {
+      ::setenv("TERM", "xterm", 1);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      Terminal terminal;
+      model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
+      fillUnreadOutput(pty);
+      screen.at(1, 1).code = 'E';  // the end's sync has something to draw too
+      ::raise(signalNumber);       // an ending signal is noted, a crash dies here
+      closeTerminal(terminal, screen, EndCursor::atScreenCursor);  // as main does at the end
+      _exit(0);
+    });
+    const testing_support::ChildEnd end = testing_support::waitForChild(child, std::chrono::seconds(20));
+    ASSERT_FALSE(end.killed) << "the process hung on the terminal";
+    if (signalNumber == SIGTERM || signalNumber == SIGHUP || signalNumber == SIGINT) {
+      EXPECT_TRUE(end.exited);
+    } else {
+      EXPECT_EQ(end.signal, signalNumber);
+    }
+    const std::string output = drainMaster(pty);
+    Vt vt(80, 25);
+    vt.feed(output);
+    expectGivenBack(vt, pty.slave, original);
+  }
 }
 
 }  // namespace

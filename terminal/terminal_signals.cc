@@ -2,6 +2,7 @@
 // handler can reach nothing else.
 #include "terminal/terminal_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -98,16 +99,38 @@ extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context
   errno = savedErrno;
 }
 
+// How long a crash waits for a terminal to take the give-back: a terminal that reads
+// takes it at once, and one that stopped reading must not hold the death up.
+constexpr int kCrashRoomWaitMs = 100;
+
+// The modes and the default look, as one run of bytes (async-signal-safe).
+std::size_t giveBackBytes(std::array<char, 512>& bytes) {
+  const auto modes = static_cast<std::size_t>(gCrashModesSize);
+  std::copy_n(gCrashModes.begin(), modes, bytes.begin());
+  std::copy(kDefaultLook.begin(), kDefaultLook.end(), bytes.begin() + static_cast<std::ptrdiff_t>(modes));
+  return modes + kDefaultLook.size();
+}
+
+// At a crash: the give-back goes out without ever blocking. The terminal gets a short
+// while to make room; where the bytes still do not fit, the output that it has not
+// taken is thrown away (it is the screen's, and the terminal's modes matter more).
+void giveBackAtCrash(int fd) {
+  std::array<char, 512> bytes{};
+  const std::size_t size = giveBackBytes(bytes);
+  pollfd entry{fd, POLLOUT, 0};
+  ::poll(&entry, 1, kCrashRoomWaitMs);
+  const std::string_view look(bytes.data(), size);
+  if (!signals::writeWithoutBlocking(fd, look)) {
+    ::tcflush(fd, TCOFLUSH);
+    signals::writeWithoutBlocking(fd, look);
+  }
+}
+
 extern "C" void crashHandler(int signalNumber) {
   const int fd = gCrashFd;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
-    if (gCursorHidden) {
-      const ssize_t modes = ::write(fd, gCrashModes.data(), static_cast<std::size_t>(gCrashModesSize));
-      const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
-      static_cast<void>(modes);
-      static_cast<void>(written);
-    }
+    if (gCursorHidden) giveBackAtCrash(fd);
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
   }
   // SA_RESETHAND has put back the default; the signal is blocked here, so the raise
@@ -189,10 +212,8 @@ void giveBackTerminals() {
   if (fd >= 0 && !inBackground(fd)) {
     pollfd entry{fd, POLLOUT, 0};
     if (gDrawn != 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0) {
-      const ssize_t modes = ::write(fd, gCrashModes.data(), static_cast<std::size_t>(gCrashModesSize));
-      const ssize_t written = ::write(fd, kDefaultLook.data(), kDefaultLook.size());
-      static_cast<void>(modes);
-      static_cast<void>(written);
+      std::array<char, 512> bytes{};
+      signals::writeWithoutBlocking(fd, std::string_view(bytes.data(), giveBackBytes(bytes)));
       gModesGivenBack = true;
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
@@ -347,6 +368,33 @@ void setCrashModes(std::string_view leave) {
 }
 
 bool takeModesGivenBack() { return std::exchange(gModesGivenBack, false); }
+
+bool writeWithoutBlocking(int fd, std::string_view bytes) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  bool whole = true;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      whole = false;  // no room (EAGAIN), or the terminal is gone
+      break;
+    }
+  }
+  // The descriptor may share its file description with the shell's streams.
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+  return whole;
+}
+
+bool giveBackAtEnd(int fd, std::string_view bytes) {
+  if (writeWithoutBlocking(fd, bytes)) return true;
+  ::tcflush(fd, TCOFLUSH);
+  return writeWithoutBlocking(fd, bytes);
+}
 
 void stopProcess() {
   gContinued = 0;

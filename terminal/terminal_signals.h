@@ -92,6 +92,17 @@ void setCrashModes(std::string_view leave);
 // again).
 bool takeModesGivenBack();
 
+// Writes `bytes` to `fd` without ever blocking (O_NONBLOCK for the write, the
+// descriptor's flags given back after); true when all of them went out.
+// Async-signal-safe.
+bool writeWithoutBlocking(int fd, std::string_view bytes);
+
+// At an end after an ending signal: `bytes`, the terminal's give-back, written without
+// blocking; where they do not fit, the output that the terminal has not taken (the
+// screen's) is thrown away (tcflush TCOFLUSH) and they are written again, so that a
+// terminal nobody reads still gets its modes back. True when they went out whole.
+bool giveBackAtEnd(int fd, std::string_view bytes);
+
 // A terminal named as the frame file (`settings`: its termios before raw mode, as bytes):
 // a stop gives those settings back and puts it in raw mode again on the continue.
 void setDeviceRestore(int fd, const termios& settings);
