@@ -216,7 +216,9 @@ std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
 void ringBell(Terminal& terminal, const model::ScreenState& screen) {
   syncTerminal(terminal, screen);
   ++terminal.beeps;
+  if (terminal.bellSounded) return;
   send(terminal, "\a");
+  terminal.bellSounded = terminal.fd >= 0;
 }
 
 void writeTerminal(Terminal& terminal, const std::string& bytes) {
@@ -318,6 +320,7 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 // Polls `fd` (if any) until it is readable or the time is up, acting on the signals
 // that arrive meanwhile.
 bool waitReadable(Terminal& terminal, const model::ScreenState& screen, int fd, int timeoutMs) {
+  if (timeoutMs != 0) terminal.bellSounded = false;  // a beep after a wait is a new one
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {

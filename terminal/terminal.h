@@ -61,7 +61,8 @@ struct Terminal {
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   std::uint64_t writesSent = 0;  // writes of those bytes: one per sync that sends any
-  int beeps = 0;                // beeps sounded (also counted when headless)
+  int beeps = 0;                // beeps that fell due (also counted when headless)
+  bool bellSounded = false;     // a BEL went out, and nothing was drawn or awaited since
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
   bool erasesInColour = true;   // erasing fills with the current background (decided by
@@ -156,7 +157,9 @@ void holdTerminal(Terminal& terminal);
 // (after a resize or a continue).
 void invalidateTerminal(Terminal& terminal);
 
-// Syncs, then sounds BEL.
+// Syncs, then sounds BEL. Beeps that fall due within one screen update sound as one
+// BEL: while nothing was drawn since the last BEL and no wait came between, a beep is
+// counted but not sent again (a long paste refused run by run would send thousands).
 void ringBell(Terminal& terminal, const model::ScreenState& screen);
 
 // Writes bytes straight to the terminal (the fatal report when standard output is the

@@ -282,6 +282,7 @@ void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
   terminal.shownAttribute = d.attribute < 0 ? kUnknown : static_cast<std::uint8_t>(d.attribute);
   if (d.out.empty()) return;
   writeFully(terminal.fd, d.out);
+  terminal.bellSounded = false;  // a screen update: the next beep sounds
   terminal.bytesSent += d.out.size();
   ++terminal.writesSent;
 }

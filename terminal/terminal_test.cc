@@ -437,6 +437,40 @@ TEST_F(TerminalTest, BellComesAfterTheScreenIsUpToDate) {
   EXPECT_EQ(headless.bytesSent, 0u);
 }
 
+// Beeps that fall due within one screen update sound as one BEL, and each counts; a
+// change drawn or a wait between them makes the next one sound.
+TEST_F(TerminalTest, BeepsWithinOneScreenUpdateSoundOnce) {
+  const struct {
+    const char* what;
+    void (*between)(Terminal&, model::ScreenState&, int slave);
+    int bells;
+  } cases[] = {
+      {"nothing between", [](Terminal&, model::ScreenState&, int) {}, 1},
+      {"a cell drawn between",
+       [](Terminal& t, model::ScreenState& s, int) {
+         s.at(2, 2).code = static_cast<std::uint8_t>(s.at(2, 2).code == 'x' ? 'y' : 'x');
+         syncTerminal(t, s);
+       },
+       2},
+      {"a sync with nothing to draw", [](Terminal& t, model::ScreenState& s, int) { syncTerminal(t, s); }, 1},
+      {"a wait for a key between",
+       [](Terminal& t, model::ScreenState& s, int slave) { waitReadable(t, s, slave, 1); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = terminal.bytesSent;
+    const int beepsBefore = terminal.beeps;
+    waitReadable(terminal, screen, pty.slave, 1);  // each case starts after a wait
+    for (int i = 0; i < 3; ++i) {
+      ringBell(terminal, screen);
+      if (i == 1) c.between(terminal, screen, pty.slave);
+    }
+    const std::string out = sentSince(before);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
+    EXPECT_EQ(terminal.beeps - beepsBefore, 3) << "every beep counts";
+  }
+}
+
 TEST_F(TerminalTest, EndShowsTheCursorAtTheModelsCursorInTheDefaultShape) {
   screen.row = 4;
   screen.column = 7;
