@@ -519,7 +519,8 @@ TEST(KeyDecoderStrings, EveryStringEndsAtEachTerminatorInEveryEncoding) {
                                        std::string{'\xc2', static_cast<char>(eightBit[k])}};
     for (const std::string& introducer : introducers) {
       for (const std::string& terminator : terminators) {
-        const std::string bytes = introducer + "1;42\r\x03q" + terminator + "k";
+        std::string bytes = introducer;
+        bytes.append("1;42\r\x03q").append(terminator).append("k");
         SCOPED_TRACE(testing::PrintToString(bytes));
         EXPECT_EQ(decodeWhole(bytes), Keys{ch('k')});
         EXPECT_EQ(decodeByteByByte(bytes), Keys{ch('k')});
