@@ -125,7 +125,9 @@ TEST_F(TerminalSizes, LargeTerminalShowsTheScreenAtTheTopLeft) {
   std::vector<std::string> expected = summaryScreen("DATA.FRM", 2);
   expected.resize(40);
   ASSERT_TRUE(screenBecomes(tmux, expected));
-  EXPECT_EQ(run.output().rfind(std::string(std::size_t{40} * 120, '0'), 0), 0u) << "the pane was full before";
+  // The pane's log is written by a process of tmux's own, which may lag behind the pane.
+  EXPECT_EQ(run.waitForOutput(std::string(std::size_t{40} * 120, '0')), std::optional<std::size_t>{0})
+      << "the pane was full before";
   EXPECT_EQ(rowColourLetters(tmux, 1, 80), std::string(80, 'R'));
   EXPECT_TRUE(cursorBecomes(tmux, "visible 7,21"));
 
