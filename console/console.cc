@@ -1,13 +1,25 @@
 // The console's start and end, and its two sync points.
 #include "console/console.h"
 
+#include <cstdlib>
+
+#include "terminal/terminal_open.h"
+#include "terminal/terminal_render.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/terminal_waits.h"
+#include "terminal/write_fully.h"
+
 namespace console {
 
 void consoleStart(Console& console) {
   const terminal::ClosedStreams closed = terminal::openClosedStandardStreams();
   int width = 80;
   int height = 25;
-  terminal::openTerminal(console.terminal, width, height);
+  // The one reading of TERM: below here the terminal family is an argument.
+  const char* termName = std::getenv("TERM");
+  console.clock = model::Clock{};
+  terminal::openTerminal(console.terminal, termName == nullptr ? "" : termName, console.clock, width,
+                         height);
   // The cursor starts at row 1, column 1: the first screen operation is always a clear.
   console.screen = model::makeScreenState(width, height);
   // The one choice of where keys come from and where printed text goes. A headless
@@ -16,7 +28,6 @@ void consoleStart(Console& console) {
                                                      : InputSource::terminalKeys;
   console.target = terminal::isRedirected(console.terminal, 1) ? OutputTarget::redirectedBytes
                                                      : OutputTarget::screen;
-  console.clock = model::Clock{};
   console.keyboard.inputFd = 0;
   // An output closed at start takes nothing: the /dev/null in its place would swallow
   // the fatal report, which then goes to standard error as for a broken output.
@@ -74,14 +85,14 @@ bool writePlain(Console& console, std::string_view bytes) {
 
 void pauseOnTerminal(Console& console, model::ClockDuration length) {
   const model::ClockTime deadline = model::clockNow(console.clock) + length;
-  terminal::sleepHandlingSignals(console.terminal, console.screen,
-                       model::sleepMilliseconds(console.clock, deadline));
-  model::reachDeadline(console.clock, deadline);
+  terminal::sleepHandlingSignals(console.terminal, console.screen, console.clock, deadline);
 }
 
 std::optional<unsigned long> consoleDevice(const Console& console) {
   return terminal::consoleDeviceNumber(console.terminal);
 }
+
+void endProcessBySignal(int signalNumber) { terminal::killBySignal(signalNumber); }
 
 void syncConsole(Console& console) {
   terminal::syncTerminal(console.terminal, console.screen);

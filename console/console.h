@@ -103,6 +103,10 @@ void pauseOnTerminal(Console& console, model::ClockDuration length);
 // not be that terminal.
 std::optional<unsigned long> consoleDevice(const Console& console);
 
+// After the end (consoleEnd, the file closed): ends the process by `signalNumber`, the
+// outside signal that ended the program, under its default disposition.
+[[noreturn]] void endProcessBySignal(int signalNumber);
+
 // Brings the terminal up to date with the model (nothing when headless) and flushes
 // redirected output: the sync point before every wait, beep and end.
 void syncConsole(Console& console);

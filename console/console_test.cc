@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "terminal/terminal_open.h"
 #include "tests/support/test_pty.h"
 
 namespace console {
@@ -16,7 +17,7 @@ class ConsoleOnPty : public ::testing::Test {
   void SetUp() override {
     int width = 0;
     int height = 0;
-    terminal::openTerminalOn(console.terminal, pty.slave, width, height);
+    terminal::openTerminalOn(console.terminal, pty.slave, "xterm", console.clock, width, height);
     console.screen = model::makeScreenState(width, height);
   }
   void TearDown() override { consoleEnd(console); }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/keyboard.h"  // waitForKeyboard, the sleep between empty polls
+#include "console/keyboard.h"  // sleepBetweenPolls, the sleep between empty polls
 
 namespace console {
 

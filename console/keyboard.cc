@@ -1,12 +1,11 @@
 #include "console/keyboard.h"
 
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ends/program_end.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_waits.h"
 
 namespace console {
 
@@ -30,7 +29,7 @@ void decode(KeyboardState& keyboard, std::string_view bytes, bool flushing) {
 bool readTerminalBytes(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   std::string bytes;
-  if (!terminal::readTyped(console.terminal, bytes)) ends::endOnSignal(SIGHUP);
+  if (!terminal::readTyped(console.terminal, bytes)) terminal::endAsHungUp();
   if (bytes.empty()) return false;
   keyboard.lastBytesAt = model::clockNow(console.clock);
   decode(keyboard, bytes, false);
@@ -58,7 +57,7 @@ void takeInTyped(Console& console, bool& bytesCame) {
   }
 }
 
-bool terminalKeyWaiting(Console& console) {
+bool terminalKeyIsWaiting(Console& console) {
   if (!console.keyboard.waiting.empty()) return true;
   bool bytesCame = false;
   takeInTyped(console, bytesCame);
@@ -68,50 +67,50 @@ bool terminalKeyWaiting(Console& console) {
 // Sleeps until the terminal has bytes or the pending bytes' quiet time is over. Only a
 // wait on the driven clock ends with neither: a test terminal on which nothing more
 // was typed.
-void awaitTerminal(Console& console) {
+void sleepForTerminalBytes(Console& console) {
   const std::optional<model::ClockTime> quietAt = quietDeadline(console.keyboard);
-  const int sleep = model::sleepMilliseconds(console.clock, quietAt);
-  if (terminal::waitReadable(console.terminal, console.screen, console.terminal.fd, sleep)) return;
+  if (terminal::waitReadable(console.terminal, console.screen, console.clock, console.terminal.fd, quietAt)) {
+    return;
+  }
   if (!quietAt) throw KeyScriptExhausted{};
-  model::reachDeadline(console.clock, *quietAt);
 }
 
-model::KeyEvent takeWaiting(KeyboardState& keyboard) {
+model::KeyEvent takeDecodedKey(KeyboardState& keyboard) {
   const model::KeyEvent key = keyboard.waiting.front();
   keyboard.waiting.pop_front();
   return key;
 }
 
-TakenKey takeFromTerminal(Console& console, Waiting waiting) {
+TakenKey takeTerminalKey(Console& console, Waiting waiting) {
   // No key typed ahead is handed out after an ending signal or a stop arrived.
   terminal::actOnPendingSignals(console.terminal, console.screen);
-  if (waiting == Waiting::no && !terminalKeyWaiting(console)) return {};
+  if (waiting == Waiting::no && !terminalKeyIsWaiting(console)) return {};
   syncConsole(console);
-  while (!terminalKeyWaiting(console)) awaitTerminal(console);
-  return {Taken::key, takeWaiting(console.keyboard)};
+  while (!terminalKeyIsWaiting(console)) sleepForTerminalBytes(console);
+  return {Taken::key, takeDecodedKey(console.keyboard)};
 }
 
 // A press is over once bytes came and none are pending: then every byte belonged to a
 // complete key, sequence or character, whether it gave a key or was dropped.
-void awaitTerminalPress(Console& console) {
+void takeTerminalKeyPress(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   bool bytesCame = false;
   for (;;) {
     takeInTyped(console, bytesCame);
     if (!keyboard.waiting.empty() || (bytesCame && !model::hasPending(keyboard.decoder))) break;
-    awaitTerminal(console);
+    sleepForTerminalBytes(console);
   }
   if (!keyboard.waiting.empty()) keyboard.waiting.pop_front();
 }
 
 // --- A headless test's script ------------------------------------------------------------
 
-bool scriptKeyWaiting(const KeyboardState& keyboard) {
+bool scriptKeyIsWaiting(const KeyboardState& keyboard) {
   return !keyboard.waiting.empty() || !keyboard.script.empty();
 }
 
-TakenKey takeFromScript(KeyboardState& keyboard, Waiting waiting) {
-  if (!keyboard.waiting.empty()) return {Taken::key, takeWaiting(keyboard)};
+TakenKey takeScriptKey(KeyboardState& keyboard, Waiting waiting) {
+  if (!keyboard.waiting.empty()) return {Taken::key, takeDecodedKey(keyboard)};
   if (keyboard.script.empty()) {
     if (waiting == Waiting::forKey) throw KeyScriptExhausted{};
     return {};
@@ -125,13 +124,14 @@ TakenKey takeFromScript(KeyboardState& keyboard, Waiting waiting) {
 
 // Input that is there already is read at once; before a real wait the screen is brought
 // up to date, as before any wait for a key.
-TakenKey takeInputByte(Console& console) {
+TakenKey takeRedirectedByte(Console& console) {
   flushOutput(console);
   const int fd = console.keyboard.inputFd;
-  bool readable = terminal::waitReadable(console.terminal, console.screen, fd, 0);
+  bool readable = terminal::waitReadable(console.terminal, console.screen, console.clock, fd,
+                                         model::clockNow(console.clock));
   if (!readable) syncConsole(console);
   for (;;) {
-    if (!readable && !terminal::waitReadable(console.terminal, console.screen, fd, -1)) continue;
+    if (!readable && !terminal::waitForBytes(console.terminal, console.screen, fd)) continue;
     std::uint8_t byte = 0;
     const terminal::ByteRead read = terminal::readOneByte(fd, byte);
     if (read == terminal::ByteRead::byte) return {Taken::key, model::characterKey(byte)};
@@ -142,10 +142,10 @@ TakenKey takeInputByte(Console& console) {
 
 }  // namespace
 
-bool keyWaiting(Console& console) {
+bool keyIsWaiting(Console& console) {
   switch (console.source) {
-    case InputSource::terminalKeys: return terminalKeyWaiting(console);
-    case InputSource::keyScript: return scriptKeyWaiting(console.keyboard);
+    case InputSource::terminalKeys: return terminalKeyIsWaiting(console);
+    case InputSource::keyScript: return scriptKeyIsWaiting(console.keyboard);
     case InputSource::redirectedBytes: return true;
   }
   return false;
@@ -153,29 +153,29 @@ bool keyWaiting(Console& console) {
 
 TakenKey takeKey(Console& console, Waiting waiting) {
   switch (console.source) {
-    case InputSource::terminalKeys: return takeFromTerminal(console, waiting);
-    case InputSource::keyScript: return takeFromScript(console.keyboard, waiting);
-    case InputSource::redirectedBytes: return takeInputByte(console);
+    case InputSource::terminalKeys: return takeTerminalKey(console, waiting);
+    case InputSource::keyScript: return takeScriptKey(console.keyboard, waiting);
+    case InputSource::redirectedBytes: return takeRedirectedByte(console);
   }
   return {};
 }
 
-void waitForKeyboard(Console& console) {
+void sleepBetweenPolls(Console& console) {
   switch (console.source) {
     case InputSource::terminalKeys:
       syncConsole(console);
-      awaitTerminal(console);
+      sleepForTerminalBytes(console);
       return;
     case InputSource::keyScript:
-      if (!scriptKeyWaiting(console.keyboard)) throw KeyScriptExhausted{};
+      if (!scriptKeyIsWaiting(console.keyboard)) throw KeyScriptExhausted{};
       return;
     case InputSource::redirectedBytes: return;
   }
 }
 
-void waitForKeyPress(Console& console) {
+void waitForAnyKeyPress(Console& console) {
   if (console.source == InputSource::terminalKeys) {
-    awaitTerminalPress(console);
+    takeTerminalKeyPress(console);
   } else {
     takeKey(console, Waiting::forKey);  // a key, or the end of the input: either ends it
   }

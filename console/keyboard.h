@@ -2,6 +2,9 @@
 // the console terminal's keys (raw mode, decoded), a headless test's key script, or
 // redirected standard input, where each byte stands for a key. Waiting never spins: it
 // sleeps in poll, and every time limit comes from the console's clock.
+// Its two verbs: takeKey takes the next key, waitForAnyKeyPress waits for one press of
+// any key. keyIsWaiting only asks, and sleepBetweenPolls is the command-key loop's idle
+// sleep.
 #pragma once
 
 #include <chrono>
@@ -38,7 +41,7 @@ enum class Waiting : std::uint8_t { no, forKey };
 
 // Whether a key is waiting, answered without waiting. Redirected standard input always
 // has one: its next byte, or its end, is there to be taken.
-bool keyWaiting(Console& console);
+bool keyIsWaiting(Console& console);
 
 // Takes the next key; each caller decides what the end of the input means.
 // - Terminal keys: the keys in the order typed; a pending ESC becomes the Esc key after
@@ -58,13 +61,13 @@ TakenKey takeKey(Console& console, Waiting waiting);
 // Sleeps until a key may be waiting (the command-key loop calls it between empty polls,
 // so an idle editor uses no CPU); the screen is synced first. A headless console with
 // no scripted key left throws KeyScriptExhausted; redirected input returns at once.
-void waitForKeyboard(Console& console);
+void sleepBetweenPolls(Console& console);
 
 // Waits for one press of any key and takes it, without syncing the screen: on the
 // terminal every complete sequence the terminal sends counts, known or not, and every
 // character, with or without a code page 437 code. The end of redirected input ends the
 // wait too; a headless console takes one scripted key (KeyScriptExhausted when none).
-void waitForKeyPress(Console& console);
+void waitForAnyKeyPress(Console& console);
 
 // Drops every key typed ahead: decoded keys, the decoder's pending bytes and what the
 // terminal holds unread. A headless console keeps its script, which stands for keys

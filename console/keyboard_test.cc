@@ -95,7 +95,7 @@ model::KeyEvent next(Console& console) {
 // Every key waiting now, taken without waiting.
 std::vector<model::KeyEvent> keysWaiting(Console& console) {
   std::vector<model::KeyEvent> keys;
-  while (keyWaiting(console)) keys.push_back(next(console));
+  while (keyIsWaiting(console)) keys.push_back(next(console));
   return keys;
 }
 
@@ -105,7 +105,7 @@ TEST(RedirectedInput, TakesOneByteAndLeavesTheRestInTheStream) {
   Pipe input;
   input.write(std::string("A\0BC", 4));
   Console console = redirectedFrom(input.reader());
-  EXPECT_TRUE(keyWaiting(console)) << "a stream always has its next byte or its end";
+  EXPECT_TRUE(keyIsWaiting(console)) << "a stream always has its next byte or its end";
   EXPECT_EQ(next(console), model::characterKey('A'));
   EXPECT_EQ(takeKey(console, Waiting::no).key, model::characterKey(0)) << "a byte 0 is a byte like any other";
   EXPECT_EQ(input.readByte(), 'B');  // still there for the next reader
@@ -146,14 +146,14 @@ TEST(HeadlessKeyboard, DeliversKeysTypedAheadThenTheScriptInOrderThenThrows) {
   Console console = makeHeadlessConsole();
   console.keyboard.waiting = {model::characterKey('a')};
   console.keyboard.script = {model::characterKey('q'), model::extendedKey(model::scan::up)};
-  EXPECT_TRUE(keyWaiting(console));
+  EXPECT_TRUE(keyIsWaiting(console));
   EXPECT_EQ(next(console), model::characterKey('a'));
   EXPECT_EQ(next(console), model::characterKey('q'));
   EXPECT_EQ(next(console), model::extendedKey(model::scan::up));
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_FALSE(keyIsWaiting(console));
   EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
   EXPECT_THROW(takeKey(console, Waiting::forKey), KeyScriptExhausted);
-  EXPECT_THROW(waitForKeyboard(console), KeyScriptExhausted);
+  EXPECT_THROW(sleepBetweenPolls(console), KeyScriptExhausted);
 }
 
 TEST(HeadlessKeyboard, DiscardingTypeAheadKeepsTheScript) {
@@ -162,13 +162,13 @@ TEST(HeadlessKeyboard, DiscardingTypeAheadKeepsTheScript) {
   console.keyboard.script = {model::characterKey('x')};
   discardTypeAhead(console);
   EXPECT_EQ(next(console), model::characterKey('x'));
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_FALSE(keyIsWaiting(console));
 }
 
 TEST(TerminalKeyboard, DecodesWhatWasTyped) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_FALSE(keyIsWaiting(console));
   EXPECT_EQ(takeKey(console, Waiting::no).taken, Taken::nothingYet);
   pty.type("a\x1b[A\x7f\xc3\xa9");
   EXPECT_EQ(keysWaiting(console), (std::vector<model::KeyEvent>{model::characterKey('a'), model::extendedKey(model::scan::up),
@@ -179,10 +179,10 @@ TEST(TerminalKeyboard, SequenceSplitAcrossReadsIsOneKey) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   pty.type("\x1b[");
-  EXPECT_FALSE(keyWaiting(console));  // taken in, but not yet a key
+  EXPECT_FALSE(keyIsWaiting(console));  // taken in, but not yet a key
   pty.type("B");
   EXPECT_EQ(next(console), model::extendedKey(model::scan::down));
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_FALSE(keyIsWaiting(console));
 }
 
 // The Esc rule on the driven clock: what follows an ESC within 50 ms belongs to it;
@@ -204,9 +204,9 @@ TEST(TerminalKeyboard, EscQuietTimeIsFiftyMilliseconds) {
     TypingPty pty;
     Console console = consoleOn(pty.slave);
     pty.type("\x1b");
-    EXPECT_FALSE(keyWaiting(console)) << c.name << ": the ESC may still grow";
+    EXPECT_FALSE(keyIsWaiting(console)) << c.name << ": the ESC may still grow";
     model::advanceClock(console.clock, c.quiet);
-    EXPECT_EQ(keyWaiting(console), c.escTaken) << c.name;
+    EXPECT_EQ(keyIsWaiting(console), c.escTaken) << c.name;
     if (!c.after.empty()) pty.type(c.after);
     EXPECT_EQ(keysWaiting(console), c.keys) << c.name;
   }
@@ -222,8 +222,8 @@ TEST(TerminalKeyboard, WaitsWithAnEscPendingLastTheQuietTime) {
 
   Console polling = consoleOn(pty.slave);
   pty.type("\x1b");
-  EXPECT_FALSE(keyWaiting(polling));
-  waitForKeyboard(polling);
+  EXPECT_FALSE(keyIsWaiting(polling));
+  sleepBetweenPolls(polling);
   EXPECT_EQ(sinceStart(polling), milliseconds(50)) << "the sleep between empty polls";
   EXPECT_EQ(keysWaiting(polling), std::vector<model::KeyEvent>{model::characterKey(27)});
 }
@@ -245,15 +245,15 @@ TEST(TerminalKeyboard, AnUnendedStringEndsAfterTwoHundredMillisecondsOfSilence) 
     TypingPty pty;
     Console console = consoleOn(pty.slave);
     pty.type(c.start);
-    EXPECT_FALSE(keyWaiting(console)) << c.name;
+    EXPECT_FALSE(keyIsWaiting(console)) << c.name;
     if (!c.soon.empty()) {
       model::advanceClock(console.clock, milliseconds(20));
       pty.type(c.soon);
-      EXPECT_FALSE(keyWaiting(console)) << c.name;
+      EXPECT_FALSE(keyIsWaiting(console)) << c.name;
     }
     model::advanceClock(console.clock, milliseconds(199));
     pty.type("9");
-    EXPECT_FALSE(keyWaiting(console)) << c.name << ": 199 ms on, a byte still belongs to the string";
+    EXPECT_FALSE(keyIsWaiting(console)) << c.name << ": 199 ms on, a byte still belongs to the string";
     EXPECT_THROW(takeKey(console, Waiting::forKey), KeyScriptExhausted) << c.name;
     EXPECT_EQ(sinceStart(console), milliseconds(c.soon.empty() ? 399 : 419))
         << c.name << ": the wait lasts the silence after the last byte";
@@ -276,10 +276,10 @@ TEST(TerminalKeyboard, DiscardDropsDecodedKeysPendingBytesAndUnreadInput) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   pty.type("ab\x1b");
-  ASSERT_TRUE(keyWaiting(console));  // a and b decoded and waiting, the ESC pending
+  ASSERT_TRUE(keyIsWaiting(console));  // a and b decoded and waiting, the ESC pending
   pty.type("cd");  // left unread in the terminal
   discardTypeAhead(console);
-  EXPECT_FALSE(keyWaiting(console));
+  EXPECT_FALSE(keyIsWaiting(console));
   pty.type("q");
   EXPECT_EQ(next(console), model::characterKey('q'));  // not Alt-Q: the ESC went too
 }
@@ -307,7 +307,7 @@ TEST(TerminalKeyboard, AnyKeyPressEndsTheKeyPressWait) {
     TypingPty pty;
     Console console = consoleOn(pty.slave);
     pty.type(c.press);
-    waitForKeyPress(console);
+    waitForAnyKeyPress(console);
     EXPECT_FALSE(model::hasPending(console.keyboard.decoder)) << c.name << ": the press was taken whole";
     EXPECT_TRUE(console.keyboard.waiting.empty()) << c.name;
     pty.type("z");
@@ -319,9 +319,9 @@ TEST(TerminalKeyboard, AKeyPressArrivingInPartsIsAwaitedWhole) {
   TypingPty pty;
   Console console = consoleOn(pty.slave);
   pty.type("\xc3");
-  ASSERT_FALSE(keyWaiting(console));
+  ASSERT_FALSE(keyIsWaiting(console));
   pty.type("\xb8");
-  waitForKeyPress(console);
+  waitForAnyKeyPress(console);
   EXPECT_FALSE(model::hasPending(console.keyboard.decoder));
   EXPECT_EQ(sinceStart(console), milliseconds(0)) << "the second part completed the press";
 }

@@ -260,7 +260,7 @@ model::KeyEvent typedKey(model::KeyEvent key) {
 std::string editKeys(Console& console, TypedLine& line, const std::source_location& where) {
   std::string run;
   for (;;) {
-    if (!run.empty() && !keyWaiting(console)) enterRun(console, line, run);
+    if (!run.empty() && !keyIsWaiting(console)) enterRun(console, line, run);
     setCursorShape(console, line.insertMode ? model::CursorShape::block : model::CursorShape::underline);
     const TakenKey taken = takeKey(console, Waiting::forKey);
     setCursorShape(console, model::CursorShape::hidden);

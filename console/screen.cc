@@ -5,6 +5,7 @@
 
 #include "console/number_text.h"
 #include "ends/program_end.h"
+#include "terminal/terminal_render.h"
 
 namespace console {
 

@@ -29,7 +29,7 @@ Step runCommandKeys(Program& program) {
   for (;;) {
     v.commandKey = console::toLowerCase(console::pollKey(program.console));
     if (v.commandKey.empty()) {
-      console::waitForKeyboard(program.console);
+      console::sleepBetweenPolls(program.console);
       continue;
     }
     for (const Command& command : kCommands) {

@@ -30,7 +30,7 @@ void hitAnyKey(Program& program) {
   // Keys pressed in the moment the report appears are not taken as the answer.
   console::pauseOnTerminal(program.console, kPauseBeforeKeyWait);
   console::discardTypeAhead(program.console);
-  console::waitForKeyPress(program.console);
+  console::waitForAnyKeyPress(program.console);
   console::writePlain(program.console, "\r\n");
 }
 
@@ -114,7 +114,7 @@ ends::ProgramEnd startAndRun(Program& program, int argc, const char* const* argv
 
 int runProgram(Program& program, int argc, const char* const* argv) {
   const ends::ProgramEnd end = startAndRun(program, argc, argv);
-  if (end.kind == ends::EndKind::signal) terminal::killBySignal(end.signalNumber);
+  if (end.kind == ends::EndKind::signal) console::endProcessBySignal(end.signalNumber);
   return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "framefile/device_mode.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
@@ -12,7 +10,7 @@
 namespace framefile {
 
 ends::RunTimeError enterRawMode(int fd, terminal::tty::SavedSettings& saved) {
-  if (!isatty(fd)) return ends::kNoError;
+  if (!terminal::tty::isTerminal(fd)) return ends::kNoError;
   terminal::tty::SavedSettings before = terminal::tty::SavedSettings::of(fd, terminal::tty::Apply::afterOutput);
   if (!before.holds()) return runTimeErrorFor(Operation::deviceMode, errno, true);
   if (!terminal::tty::enterRawMode(before, terminal::tty::Output::untranslated)) {
@@ -28,7 +26,7 @@ void restoreDeviceMode(terminal::tty::SavedSettings& saved) { saved.giveBack(); 
 
 bool isTerminalDevice(int fd, unsigned long device) {
   unsigned long number = 0;
-  return isatty(fd) && terminal::tty::terminalDevice(fd, number) && number == device;
+  return terminal::tty::isTerminal(fd) && terminal::tty::terminalDevice(fd, number) && number == device;
 }
 
 }  // namespace framefile

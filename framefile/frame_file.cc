@@ -1,7 +1,6 @@
 #include "framefile/frame_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,7 +142,7 @@ void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destin
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   const ssize_t taken = retryWhileInterrupted([&] {
     // A stop or an ending signal is acted on before the device read can block
-    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, POLLIN);
+    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, terminal::signals::Transfer::read);
     return file.characterDevice ? ::read(file.fd, destination, size)
                                 : ::pread(file.fd, destination, size, position - 1);
   });
@@ -163,7 +162,7 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
   checkNameLeadsToFile(file, where);
   const ssize_t taken = retryWhileInterrupted([&] {
     // As for the read
-    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, POLLOUT);
+    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, terminal::signals::Transfer::write);
     return file.characterDevice ? ::write(file.fd, source, size)
                                 : ::pwrite(file.fd, source, size, position - 1);
   });

@@ -3,10 +3,10 @@
 #include <poll.h>
 
 #include <cctype>
-#include <chrono>
 
-#include "terminal/terminal.h"
+#include "terminal/terminal_input.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/write_fully.h"
 
 namespace terminal {
 
@@ -85,20 +85,22 @@ ForegroundAnswer sortForegroundAnswer(std::string_view received) {
   return answer;
 }
 
-ForegroundAnswer askForeground(Terminal& terminal) {
-  std::string received;
+ForegroundAnswer askForeground(Terminal& terminal, model::Clock& clock) {
   if (!writeFully(terminal.fd, kForegroundQuestion)) return {};
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeLimitMs);
+  return readForegroundAnswer(terminal, clock, model::clockNow(clock));
+}
+
+ForegroundAnswer readForegroundAnswer(Terminal& terminal, model::Clock& clock, model::ClockTime asked) {
+  const model::ClockTime deadline = asked + kAnswerTimeLimit;
+  std::string received;
   for (;;) {
     ForegroundAnswer answer = sortForegroundAnswer(received);
-    if (answer.complete) return answer;
-    const int left = millisecondsLeft(deadline);
+    if (answer.complete || model::clockNow(clock) >= deadline) return answer;
+    const int ready = signals::pollOrSignal(terminal.fd, POLLIN, model::sleepMilliseconds(clock, deadline),
+                                            signals::Wake::any);
+    if (ready == 0) model::reachDeadline(clock, deadline);
     // The time is up, a signal came, or the terminal is gone: no more waiting.
-    if (signals::pollOrSignal(terminal.fd, POLLIN, left, signals::Wake::any) <= 0 ||
-        !readTyped(terminal, received)) {
-      return answer;
-    }
+    if (ready <= 0 || !readTyped(terminal, received)) return answer;
   }
 }
 

@@ -3,8 +3,12 @@
 // after the answers, and stay keys.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+
+#include "model/clock.h"
+#include "terminal/terminal.h"
 
 namespace terminal {
 
@@ -25,11 +29,17 @@ struct ForegroundAnswer {
 // dropped, so that no byte of it is ever sent back to the terminal.
 ForegroundAnswer sortForegroundAnswer(std::string_view received);
 
-// Asks the console terminal (in raw mode) and reads its answer, until the DA1 answer,
-// kAnswerTimeLimitMs, a signal or the terminal's end, whichever comes first; a signal
-// stays pending for the program's own waits.
-inline constexpr int kAnswerTimeLimitMs = 1000;
-struct Terminal;
-ForegroundAnswer askForeground(Terminal& terminal);
+// How long the terminal may take to answer, from the question on: long enough for a
+// slow link, whose late answer would otherwise arrive later as typed keys.
+inline constexpr auto kAnswerTimeLimit = std::chrono::milliseconds(1000);
+
+// Asks the console terminal (in raw mode) and reads its answer (readForegroundAnswer).
+ForegroundAnswer askForeground(Terminal& terminal, model::Clock& clock);
+
+// Reads the answer to the question asked at `asked` on `clock`, until the DA1 answer,
+// kAnswerTimeLimit after `asked`, a signal or the terminal's end, whichever comes first;
+// a signal stays pending for the program's own waits. Once the time is up nothing more
+// is read: what comes later is left to the keyboard. The driven clock only looks.
+ForegroundAnswer readForegroundAnswer(Terminal& terminal, model::Clock& clock, model::ClockTime asked);
 
 }  // namespace terminal

@@ -1,10 +1,9 @@
 // What a terminal can do beyond the xterm-style sequences every supported terminal
 // takes, decided by its TERM name.
+#include "terminal/terminal_modes.h"
+
 #include <string>
 #include <string_view>
-
-#include "terminal/terminal.h"
-#include "terminal/terminal_modes.h"
 
 namespace terminal {
 

@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace terminal::tty {
 
@@ -19,5 +20,7 @@ bool terminalDevice(int fd, unsigned long& device) {
   device = status.st_rdev;
   return true;
 }
+
+bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 }  // namespace terminal::tty

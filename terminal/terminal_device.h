@@ -4,6 +4,9 @@
 
 namespace terminal::tty {
 
+// Whether `fd` is a terminal (isatty).
+bool isTerminal(int fd);
+
 // The device behind the terminal descriptor `fd`: for /dev/tty, which has a device
 // number of its own, the terminal it stands for. False when the host gives none.
 bool terminalDevice(int fd, unsigned long& device);

@@ -1,13 +1,14 @@
-// Reading the keyboard's bytes: from the console terminal, and from redirected standard
-// input.
+#include "terminal/terminal_input.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
-#include "terminal/terminal.h"
+#include "ends/program_end.h"
 
 namespace terminal {
 
@@ -37,6 +38,8 @@ bool readTyped(Terminal& terminal, std::string& bytes) {
   bytes.append(buffer, static_cast<std::size_t>(count));
   return true;
 }
+
+void endAsHungUp() { ends::endOnSignal(SIGHUP); }
 
 void discardTyped(Terminal& terminal) {
   terminal.typedAhead.clear();

@@ -42,4 +42,11 @@ std::string foregroundGiveBack(std::string_view reported);
 
 TerminalModes terminalModes(std::string_view termName);
 
+// Whether a terminal of this TERM name keeps the current background when it erases:
+// all do (xterm, tmux, rxvt, VTE terminals, the Linux console) except GNU screen, whose
+// names are "screen" and "screen-..." or "screen...." (its "-bce" entries excepted).
+// Decided by name, not by terminfo: tmux erases in colour, yet its terminfo entries lack
+// bce, so terminfo would cost every redraw in tmux a screen full of blank cells.
+bool erasesInColour(std::string_view termName);
+
 }  // namespace terminal

@@ -11,11 +11,12 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "terminal/terminal.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_open.h"
+#include "terminal/terminal_render.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
@@ -117,13 +118,13 @@ struct ModesTest : ::testing::Test {
   termios original{};
   Terminal terminal;
   model::ScreenState screen;
+  model::Clock clock;
 
   void SetUp() override {
     ::tcgetattr(pty.slave, &original);
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
-    terminal.hold.modes = terminalModes("xterm");
+    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
     screen = model::makeScreenState(width, height);
     screen.touched = true;
   }
@@ -139,8 +140,7 @@ TEST_F(ModesTest, TheFirstScreenSetsThemOnceAndTheEndGivesThemBackOnce) {
   Terminal drawn;
   int width = 0;
   int height = 0;
-  openTerminalOn(drawn, pty.slave, width, height);
-  drawn.hold.modes = terminalModes("xterm");
+  openTerminalOn(drawn, pty.slave, "xterm", clock, width, height);
   Vt vt(80, 25);
   syncTerminal(drawn, screen);
   invalidateTerminal(drawn);  // a resize redraws whole, the modes stay in force
@@ -209,11 +209,12 @@ void makeRaw(int fd) {
   ::tcsetattr(fd, TCSANOW, &raw);
 }
 
-// Opens the terminal on `fd` under the TERM in force and draws a first (blank) screen.
-model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd) {
+// Opens the terminal on `fd` under `termName` and draws a first (blank) screen.
+model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd, std::string_view termName) {
+  model::Clock clock;
   int width = 0;
   int height = 0;
-  openTerminalOn(terminal, fd, width, height);
+  openTerminalOn(terminal, fd, termName, clock, width, height);
   model::ScreenState screen = model::makeScreenState(width, height);
   screen.touched = true;
   syncTerminal(terminal, screen);
@@ -221,10 +222,6 @@ model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd) {
 }
 
 TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasReported) {
-  const char* term = std::getenv("TERM");
-  const std::optional<std::string> savedTerm =
-      term == nullptr ? std::nullopt : std::optional<std::string>(term);
-  ::setenv("TERM", "mlterm-256color", 1);
   for (const ForegroundCase& c : kForegroundCases) {
     SCOPED_TRACE(c.what);
     Pty pty(80, 25);
@@ -234,7 +231,7 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
     const std::string answers = c.answers;
     ASSERT_EQ(::write(pty.master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     Terminal terminal;
-    const model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
+    const model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave, "mlterm-256color");
     Vt vt(80, 25);
     vt.feed(pty.readOutput());
     EXPECT_EQ(vt.questions, 2) << "the colour, then DA1";
@@ -249,11 +246,6 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
     expectGivenBack(vt, pty.slave, original);
     EXPECT_EQ(vt.unknown, "");
   }
-  if (savedTerm) {
-    ::setenv("TERM", savedTerm->c_str(), 1);
-  } else {
-    ::unsetenv("TERM");
-  }
 }
 
 // A child opens the terminal under `termName` (its answers waiting on the
@@ -261,12 +253,11 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasRepo
 std::string crashOutput(Pty& pty, const char* termName, const std::string& answers) {
   const pid_t child = fork();
   if (child == 0) {
-    ::setenv("TERM", termName, 1);
     if (::write(pty.master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
       _exit(1);
     }
     Terminal terminal;
-    openAndDrawFirstScreen(terminal, pty.slave);  // the crash comes with the screen drawn
+    openAndDrawFirstScreen(terminal, pty.slave, termName);  // the crash comes with the screen drawn
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     ::raise(SIGSEGV);
@@ -338,11 +329,10 @@ TEST(TerminalModesStalled, AnEndingSignalOrACrashGivesBackATerminalNobodyReads) 
     termios original{};
     ::tcgetattr(pty.slave, &original);
     const pid_t child = testing_support::startChild([&] {
-      ::setenv("TERM", "xterm", 1);
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       Terminal terminal;
-      model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave);
+      model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave, "xterm");
       fillUnreadOutput(pty);
       screen.at(1, 1).code = 'E';  // the end's sync has something to draw too
       ::raise(signalNumber);       // an ending signal is noted, a crash dies here

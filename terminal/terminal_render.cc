@@ -1,11 +1,13 @@
 // Drawing the screen model on the terminal by differences.
+#include "terminal/terminal_render.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "model/cp437.h"
-#include "terminal/terminal.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/write_fully.h"
 
 namespace terminal {
 
@@ -17,6 +19,13 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::uint8_t kUnknown = 0xFF;
 constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+
+void send(Terminal& terminal, std::string_view bytes) {
+  if (terminal.fd < 0 || bytes.empty()) return;
+  writeFully(terminal.fd, bytes);
+  terminal.bytesSent += bytes.size();
+  ++terminal.writesSent;
+}
 
 int foregroundCode(int attribute) {
   const int colour = attribute & 0x0F;
@@ -281,10 +290,8 @@ void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
   terminal.shownColumn = d.row == 0 ? 0 : d.column;
   terminal.shownAttribute = d.attribute < 0 ? kUnknown : static_cast<std::uint8_t>(d.attribute);
   if (d.out.empty()) return;
-  writeFully(terminal.fd, d.out);
+  send(terminal, d.out);
   terminal.bellSounded = false;  // a screen update: the next beep sounds
-  terminal.bytesSent += d.out.size();
-  ++terminal.writesSent;
 }
 
 void placePlainText(Terminal& terminal, const model::ScreenState& screen, std::string_view bytes) {
@@ -314,6 +321,21 @@ void bringCursorIntoView(Terminal& terminal, const model::ScreenState& screen) {
 }
 
 void holdTerminal(Terminal& terminal) { terminal.held = true; }
+
+void ringBell(Terminal& terminal, const model::ScreenState& screen) {
+  syncTerminal(terminal, screen);
+  ++terminal.beeps;
+  if (terminal.bellSounded) return;
+  send(terminal, "\a");
+  terminal.bellSounded = terminal.fd >= 0;
+}
+
+void writeTerminal(Terminal& terminal, const std::string& bytes) {
+  send(terminal, bytes);
+  // The bytes may have moved the cursor or set colours.
+  terminal.shownRow = terminal.shownColumn = 0;
+  terminal.shownAttribute = 0xFF;
+}
 
 void invalidateTerminal(Terminal& terminal) {
   terminal.shown.clear();

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <random>
 #include <string>
 
-#include "terminal/terminal.h"
+#include "terminal/terminal_open.h"
+#include "terminal/terminal_render.h"
+#include "terminal/terminal_waits.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 
@@ -21,12 +22,12 @@ using testing::Vt;
 constexpr char kFirstSyncStart[] = "\x1b[?25l\x1b[0;37;40m\x1b[2J";
 
 // A console terminal on a pseudo-terminal of the given size, with a model of the size
-// the size rule gives. Whether it erases in colour is set here, not taken from the TERM
-// that the tests run under.
+// the size rule gives, opened as an xterm. Whether it erases in colour is set here.
 struct RenderTest : ::testing::Test {
   Pty pty{80, 25};
   Terminal terminal;
   model::ScreenState screen;
+  model::Clock clock = model::drivenClock();  // the waits below only look
 
   void open(int columns, int rows, bool erasesInColour = true) {
     terminal = Terminal{};
@@ -38,9 +39,8 @@ struct RenderTest : ::testing::Test {
     ::tcsetattr(pty.slave, TCSANOW, &settings);
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
+    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
     terminal.erasesInColour = erasesInColour;
-    terminal.hold.modes = terminalModes("xterm");
     screen = model::makeScreenState(width, height);
     screen.touched = true;
   }
@@ -211,7 +211,7 @@ TEST_F(RenderTest, RowsBeyondTheTerminalAreNotDrawnUntilItGrows) {
   pty.resize(80, 25);
   const auto before = terminal.bytesSent;
   raise(SIGWINCH);
-  EXPECT_FALSE(waitReadable(terminal, screen, -1, 0)) << "a resize is no input";
+  EXPECT_FALSE(waitReadable(terminal, screen, clock, -1, model::clockNow(clock))) << "a resize is no input";
   Vt grown(80, 25);
   grown.feed(pty.readBytes(terminal.bytesSent - before));
   EXPECT_EQ(testing::firstDifference(grown, screen), "");
@@ -300,7 +300,7 @@ TEST_F(RenderTest, CursorOutsideTheVisiblePartIsHiddenAndComesBackInItsShape) {
       pty.resize(step.columns, step.rows);
       const auto before = terminal.bytesSent;
       raise(SIGWINCH);
-      EXPECT_FALSE(waitReadable(terminal, screen, -1, 0)) << "a resize is no input";
+      EXPECT_FALSE(waitReadable(terminal, screen, clock, -1, model::clockNow(clock))) << "a resize is no input";
       vt = Vt(step.columns, step.rows);
       vt.feed(pty.readBytes(terminal.bytesSent - before));
     } else {
@@ -401,24 +401,17 @@ TEST(EraseRule, GnuScreenAloneErasesInItsOwnColoursUnlessNamedBce) {
   }
 }
 
-// The decision is made when the terminal opens, from TERM.
+// The decision is made when the terminal opens, from the TERM it is given.
 TEST(EraseRule, OpeningTheTerminalTakesItFromTerm) {
-  const char* saved = std::getenv("TERM");
-  const std::string savedTerm = saved == nullptr ? "" : saved;
   for (const TermNameCase& c : {TermNameCase{"screen", false}, TermNameCase{"tmux-256color", true}}) {
-    ::setenv("TERM", c.name, 1);
     Pty pty(80, 25);
     Terminal terminal;
+    model::Clock clock;
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
+    openTerminalOn(terminal, pty.slave, c.name, clock, width, height);
     EXPECT_EQ(terminal.erasesInColour, c.erasesInColour) << "TERM=" << c.name;
     closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::afterReport);
-  }
-  if (saved == nullptr) {
-    ::unsetenv("TERM");
-  } else {
-    ::setenv("TERM", savedTerm.c_str(), 1);
   }
 }
 

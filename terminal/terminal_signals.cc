@@ -17,7 +17,6 @@
 
 #include "ends/program_end.h"
 #include "terminal/raw_mode.h"
-#include "terminal/terminal.h"
 
 namespace terminal {
 
@@ -50,9 +49,9 @@ volatile sig_atomic_t gCursorHidden = 0;
 volatile sig_atomic_t gDrawn = 0;
 // Set at open, before the cursor is first switched off; a copy, so that the handlers
 // never read storage that the normal flow moves or frees.
-std::array<char, 256> gCrashModes{};
-volatile sig_atomic_t gCrashModesSize = 0;
-bool gModesGivenBack = false;  // a stop sent gCrashModes (normal flow only)
+std::array<char, 512> gLookGivenBack{};
+volatile sig_atomic_t gLookGivenBackSize = 0;
+bool gModesGivenBack = false;  // a stop sent gLookGivenBack (normal flow only)
 
 // A terminal named as the frame file, given back at a stop (normal flow only).
 int gDeviceFd = -1;
@@ -67,20 +66,32 @@ bool isEnding(int signalNumber) {
   return signalNumber != SIGWINCH && signalNumber != SIGCONT && !isStop(signalNumber);
 }
 
+void setHandler(int signalNumber, void (*handler)(int), int flags, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signalNumber, &action, old);
+}
+
+// Raises `signalNumber` under its default disposition (the one before kept in `old`),
+// also where it is blocked (in its own handler): its default action (a stop, the end)
+// takes effect here.
+void raiseByDefault(int signalNumber, struct sigaction* old) {
+  setHandler(signalNumber, SIG_DFL, 0, old);
+  ::raise(signalNumber);  // pending while blocked
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);
+}
+
 // The terminal sent SIGTTIN or SIGTTOU because the program touched it from the
 // background: the process stops here, as by the default, and the interrupted call is
 // made again (SA_RESTART) once it is continued.
 void stopAsTheTerminalAsks(int signalNumber) {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
   struct sigaction mine {};
-  ::sigaction(signalNumber, &byDefault, &mine);
-  ::raise(signalNumber);  // blocked while the handler runs: pending until unblocked
-  sigset_t own;
-  sigemptyset(&own);
-  sigaddset(&own, signalNumber);
-  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);  // the default action stops the process here
+  raiseByDefault(signalNumber, &mine);
   ::sigaction(signalNumber, &mine, nullptr);
 }
 
@@ -103,23 +114,19 @@ extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context
 // takes it at once, and one that stopped reading must not hold the death up.
 constexpr int kCrashRoomWaitMs = 100;
 
-// The modes and the default look, as one run of bytes (async-signal-safe).
-std::size_t giveBackBytes(std::array<char, 512>& bytes) {
-  const auto modes = static_cast<std::size_t>(gCrashModesSize);
-  std::copy_n(gCrashModes.begin(), modes, bytes.begin());
-  std::copy(kDefaultLook.begin(), kDefaultLook.end(), bytes.begin() + static_cast<std::ptrdiff_t>(modes));
-  return modes + kDefaultLook.size();
+// The modes' give-back and the default look (lookGivenBack of terminal.h), as a
+// handler can send them: what a crash and a stop leave the console with.
+std::string_view lookGivenBack() {
+  return {gLookGivenBack.data(), static_cast<std::size_t>(gLookGivenBackSize)};
 }
 
 // At a crash: the give-back goes out without ever blocking. The terminal gets a short
 // while to make room; where the bytes still do not fit, the output that it has not
 // taken is thrown away (it is the screen's, and the terminal's modes matter more).
 void giveBackAtCrash(int fd) {
-  std::array<char, 512> bytes{};
-  const std::size_t size = giveBackBytes(bytes);
+  const std::string_view look = lookGivenBack();
   pollfd entry{fd, POLLOUT, 0};
   ::poll(&entry, 1, kCrashRoomWaitMs);
-  const std::string_view look(bytes.data(), size);
   if (!signals::writeWithoutBlocking(fd, look)) {
     ::tcflush(fd, TCOFLUSH);
     signals::writeWithoutBlocking(fd, look);
@@ -136,14 +143,6 @@ extern "C" void crashHandler(int signalNumber) {
   // SA_RESETHAND has put back the default; the signal is blocked here, so the raise
   // takes effect when the handler returns.
   ::raise(signalNumber);
-}
-
-void setHandler(int signalNumber, void (*handler)(int), int flags, struct sigaction* old) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  ::sigaction(signalNumber, &action, old);
 }
 
 // No SA_RESTART, so that a blocking call is interrupted for the signal; but a stop the
@@ -212,8 +211,7 @@ void giveBackTerminals() {
   if (fd >= 0 && !inBackground(fd)) {
     pollfd entry{fd, POLLOUT, 0};
     if (gDrawn != 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0) {
-      std::array<char, 512> bytes{};
-      signals::writeWithoutBlocking(fd, std::string_view(bytes.data(), giveBackBytes(bytes)));
+      signals::writeWithoutBlocking(fd, lookGivenBack());
       gModesGivenBack = true;
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
@@ -322,7 +320,8 @@ bool waitForRoom(int fd) {
   }
 }
 
-void waitForDevice(int fd, short events) {
+void waitForDevice(int fd, Transfer transfer) {
+  const short events = transfer == Transfer::read ? POLLIN : POLLOUT;
   for (;;) {
     stopIfAsked();
     if (const int ending = takeEnding(); ending != 0) ends::endOnSignal(ending);
@@ -358,13 +357,13 @@ void setDeviceRestore(int fd, const termios& settings) {
 
 void clearDeviceRestore() { gDeviceFd = -1; }
 
-void setCrashModes(std::string_view leave) {
-  gCrashModesSize = 0;
+void setLookGivenBack(std::string_view look) {
+  gLookGivenBackSize = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::size_t size = std::min(leave.size(), gCrashModes.size());
-  std::copy_n(leave.begin(), size, gCrashModes.begin());
+  const std::size_t size = std::min(look.size(), gLookGivenBack.size());
+  std::copy_n(look.begin(), size, gLookGivenBack.begin());
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  gCrashModesSize = static_cast<sig_atomic_t>(size);
+  gLookGivenBackSize = static_cast<sig_atomic_t>(size);
 }
 
 bool takeModesGivenBack() { return std::exchange(gModesGivenBack, false); }
@@ -409,15 +408,7 @@ void stopProcess() {
 }  // namespace signals
 
 void killBySignal(int signalNumber) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signalNumber, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signalNumber);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signalNumber);
+  raiseByDefault(signalNumber, nullptr);
   std::_Exit(128 + signalNumber);  // only if the signal did not end the process
 }
 

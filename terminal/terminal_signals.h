@@ -17,9 +17,9 @@
 
 namespace terminal {
 
-// The terminal's default colours and its own cursor shape, the cursor shown: what every
-// end, a stop and a crash leave behind.
-inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
+// Ends the process by `signalNumber` with its default disposition, after main has
+// restored the terminal and closed the file (the end of an outside signal).
+[[noreturn]] void killBySignal(int signalNumber);
 
 }  // namespace terminal
 
@@ -74,9 +74,10 @@ bool stopIfAsked();
 // ending signal has arrived it waits no more: false when `fd` has no room now.
 bool waitForRoom(int fd);
 
-// Waits until the device `fd` is ready for `events` (POLLIN, POLLOUT), acting on stops
-// meanwhile; an ending signal ends the program (ends::endOnSignal) instead.
-void waitForDevice(int fd, short events);
+// Waits until the device `fd` is ready for the transfer, acting on stops meanwhile; an
+// ending signal ends the program (ends::endOnSignal) instead.
+enum class Transfer { read, write };
+void waitForDevice(int fd, Transfer transfer);
 
 // The settings that a crash and a stop restore on the console `fd` (-1: none, the
 // terminal is closed), and whether its cursor is switched off, so that a crash shows it
@@ -85,9 +86,10 @@ void waitForDevice(int fd, short events);
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
 void setCursorHidden(bool hidden);
-// The bytes that give the terminal's modes back (terminal_modes.h; copied, up to 256),
-// which a crash sends before kDefaultLook while the cursor is switched off.
-void setCrashModes(std::string_view leave);
+// The bytes that give the terminal's look back (lookGivenBack of terminal.h: the modes'
+// give-back and the default look; copied, up to 512), which a crash sends while the
+// cursor is switched off, and a stop once the screen was drawn.
+void setLookGivenBack(std::string_view look);
 // Whether a stop gave the modes back since the last call (then the next screen sets them
 // again).
 bool takeModesGivenBack();

@@ -9,10 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "ends/program_end.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_waits.h"
+#include "terminal/write_fully.h"
+#include "tests/support/process_status.h"
 
 namespace terminal {
 namespace {
@@ -45,28 +46,19 @@ struct SignalsTest : ::testing::Test {
   void TearDown() override { signals::remove(); }
 };
 
-// Sends the signal to the process from another thread, which blocks it itself, so that
-// the test's own thread takes it.
-void sendSoon(int signalNumber) {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ::kill(::getpid(), signalNumber);
-}
-
 // Blocked in a write to a full pipe, the program learns of the signal at once: the write
 // gives up, and the next wait ends the program by it.
 TEST_F(SignalsTest, AWriteToAFullPipeGivesUpWhenAnEndingSignalArrives) {
   FullPipe pipe;
-  std::thread sender(sendSoon, SIGTERM);
+  testing_support::SignalWhenAsleep sender(::gettid(), SIGTERM);
   EXPECT_FALSE(writeFully(pipe.write, std::string(100, 'y')));
-  sender.join();
+  EXPECT_TRUE(sender.sentIntoTheBlockedCall()) << "the write was blocked when the signal came";
   EXPECT_TRUE(signals::endingArrived());
   EXPECT_FALSE(writeFully(pipe.write, "z")) << "no wait for room once the program is ending";
   Terminal headless;
+  model::Clock driven = model::drivenClock();  // the signal is there: the wait only looks
   try {
-    sleepHandlingSignals(headless, model::ScreenState{}, 5000);
+    sleepHandlingSignals(headless, model::ScreenState{}, driven, model::clockNow(driven) + std::chrono::seconds(5));
     ADD_FAILURE() << "the wait returned";
   } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.kind, ends::EndKind::signal);

@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "terminal/terminal_open.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,9 +12,12 @@
 #include <chrono>
 #include <csignal>
 #include <iterator>
-#include <thread>
 
+#include "terminal/terminal_render.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/terminal_waits.h"
 #include "tests/support/child_process.h"
+#include "tests/support/process_status.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
 #include "ends/program_end.h"
@@ -74,12 +77,12 @@ struct TerminalTest : ::testing::Test {
   termios original = settingsOf(pty.slave);
   Terminal terminal;
   model::ScreenState screen;
+  model::Clock clock;  // the real one: the waits below sleep in poll
 
   void SetUp() override {
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
-    terminal.hold.modes = terminalModes("xterm");  // not the TERM the tests run under
+    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
     screen = model::makeScreenState(width, height);
     screen.touched = true;
     syncTerminal(terminal, screen);
@@ -128,10 +131,11 @@ TEST(TerminalSize, TextConsoleSizesAreKeptOthersGiveEightyByTwentyFive) {
   };
   for (const SizeCase& c : cases) {
     Pty pty(c.columns, c.rows);
+    model::Clock clock;
     Terminal terminal;
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, width, height);
+    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
     EXPECT_EQ(width, c.width) << c.columns << "x" << c.rows;
     EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows;
     EXPECT_EQ(terminal.columns, c.columns);
@@ -169,8 +173,9 @@ TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
     setsid();
     if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(10);
     Terminal terminal;
+    model::Clock clock;
     int width, height;
-    openTerminal(terminal, width, height);
+    openTerminal(terminal, "xterm", clock, width, height);
     if (terminal.fd < 0) _exit(11);
     if (isRedirected(terminal, pty.slave)) _exit(12);
     if (!isRedirected(terminal, other.slave)) _exit(13);
@@ -230,8 +235,9 @@ void arrangeStreams(Streams streams, const Pty& pty, const Pty& other, const Pip
 // Returns what went wrong, or "".
 std::string checkConsoleOnStandardStreams(const Pty& pty, const termios& original) {
   Terminal terminal;
+  model::Clock clock;
   int width, height;
-  openTerminal(terminal, width, height);
+  openTerminal(terminal, "xterm", clock, width, height);
   if (terminal.fd < 0) return "headless";
   if (terminal.fd <= 2) return "a standard stream taken as the console's own descriptor";
   if (open("/dev/tty", O_RDWR) >= 0) return "the terminal became the controlling terminal";
@@ -280,8 +286,9 @@ TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
         failure = checkConsoleOnStandardStreams(pty, original);
       } else {
         Terminal terminal;
+        model::Clock clock;
         int width, height;
-        openTerminal(terminal, width, height);
+        openTerminal(terminal, "xterm", clock, width, height);
         if (terminal.fd >= 0) failure = "a console";
         if (!isRedirected(terminal, 0) || !isRedirected(terminal, 1)) failure += " stream not redirected";
         if (!sameSettings(settingsOf(pty.slave), original)) failure += " settings changed";
@@ -298,27 +305,48 @@ TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
   }
 }
 
+// A wait for a key that finds none, on the driven clock: it only looks.
+void waitForAKey(Terminal& terminal, const model::ScreenState& screen, int slave) {
+  model::Clock driven = model::drivenClock();
+  waitReadable(terminal, screen, driven, slave, model::clockNow(driven) + std::chrono::milliseconds(50));
+}
+
 TEST_F(TerminalTest, WaitReadableOnAnyDescriptor) {
   Pipe pipe;
   Terminal headless;
-  EXPECT_FALSE(waitReadable(terminal, screen, pipe.read, 20));
-  EXPECT_FALSE(waitReadable(headless, screen, pipe.read, 20));
-  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 20)) << "nothing typed";
+  const auto soon = [this] { return model::clockNow(clock) + std::chrono::milliseconds(20); };
+  EXPECT_FALSE(waitReadable(terminal, screen, clock, pipe.read, soon()));
+  EXPECT_FALSE(waitReadable(headless, screen, clock, pipe.read, soon()));
+  EXPECT_FALSE(waitReadable(terminal, screen, clock, pty.slave, soon())) << "nothing typed";
   ASSERT_EQ(::write(pipe.write, "k", 1), 1);
-  EXPECT_TRUE(waitReadable(terminal, screen, pipe.read, 1000));
-  EXPECT_TRUE(waitReadable(headless, screen, pipe.read, -1));
+  EXPECT_TRUE(waitReadable(terminal, screen, clock, pipe.read, model::clockNow(clock) + std::chrono::seconds(1)));
+  EXPECT_TRUE(waitReadable(headless, screen, clock, pipe.read, std::nullopt));
+  EXPECT_TRUE(waitForBytes(headless, screen, pipe.read));
   char byte;
   ASSERT_EQ(::read(pipe.read, &byte, 1), 1);
   pipe.closeWrite();
-  EXPECT_TRUE(waitReadable(headless, screen, pipe.read, -1)) << "the end of input is readable";
-  EXPECT_FALSE(waitReadable(headless, screen, -1, -1)) << "nothing to wait for";
+  EXPECT_TRUE(waitForBytes(headless, screen, pipe.read)) << "the end of input is readable";
+  EXPECT_FALSE(waitReadable(headless, screen, clock, -1, std::nullopt)) << "nothing to wait for";
+  EXPECT_FALSE(waitForBytes(headless, screen, -1)) << "nothing to wait for";
 }
 
-void sendSoon(int signalNumber) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ::kill(::getpid(), signalNumber);
+// The waits take their time from the clock they are given: on the driven clock a wait
+// only looks, and one that finds nothing shows its deadline, however far off.
+TEST_F(TerminalTest, AWaitOnTheDrivenClockLooksOnceAndReachesItsDeadline) {
+  Pipe pipe;
+  model::Clock driven = model::drivenClock();
+  const model::ClockTime deadline = model::clockNow(driven) + std::chrono::hours(1);
+  EXPECT_FALSE(waitReadable(terminal, screen, driven, pipe.read, deadline));
+  EXPECT_EQ(model::clockNow(driven), deadline);
+  sleepHandlingSignals(terminal, screen, driven, deadline + std::chrono::hours(1));
+  EXPECT_EQ(model::clockNow(driven), deadline + std::chrono::hours(1));
+  ASSERT_EQ(::write(pipe.write, "k", 1), 1);
+  EXPECT_TRUE(waitReadable(terminal, screen, driven, pipe.read, deadline + std::chrono::hours(2)));
+  EXPECT_EQ(model::clockNow(driven), deadline + std::chrono::hours(1)) << "readable at once";
 }
 
+// A resize that arrived before the wait: the wait acts on it, and on the driven clock
+// it then finds that no key came without waiting for one.
 TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   screen.at(2, 2).code = 'R';
   syncTerminal(terminal, screen);
@@ -326,7 +354,9 @@ TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   pty.resize(80, 24);
   const auto before = terminal.bytesSent;
   raise(SIGWINCH);  // arrived before the wait starts
-  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 400)) << "no key came";
+  model::Clock driven = model::drivenClock();
+  EXPECT_FALSE(waitReadable(terminal, screen, driven, pty.slave, model::clockNow(driven)))
+      << "no key came";
   EXPECT_EQ(terminal.rows, 24);
   EXPECT_EQ(screen.height, 25) << "the model keeps its size";
   const std::string redraw = sentSince(before);
@@ -340,7 +370,8 @@ TEST_F(TerminalTest, HeldTerminalIsNotDrawnOverAfterAResize) {
   pty.resize(90, 30);
   const auto before = terminal.bytesSent;
   raise(SIGWINCH);
-  EXPECT_FALSE(waitReadable(terminal, screen, pty.slave, 400));
+  model::Clock driven = model::drivenClock();
+  EXPECT_FALSE(waitReadable(terminal, screen, driven, pty.slave, model::clockNow(driven)));
   EXPECT_EQ(terminal.rows, 30) << "the wait took the resize";
   syncTerminal(terminal, screen);
   EXPECT_EQ(sentSince(before), "") << "the report would be erased";
@@ -350,21 +381,22 @@ TEST_F(TerminalTest, ContinueReentersRawModeAndRedraws) {
   tcsetattr(pty.slave, TCSANOW, &original);  // as a shell leaves it after a stop
   const auto before = terminal.bytesSent;
   raise(SIGCONT);
-  sleepHandlingSignals(terminal, screen, 10);
+  sleepHandlingSignals(terminal, screen, clock, model::clockNow(clock));
   EXPECT_EQ(settingsOf(pty.slave).c_lflag & (ICANON | ECHO), 0u);
   EXPECT_NE(sentSince(before).find("\x1b[2J"), std::string::npos);
 }
 
+// The signal comes while the wait is blocked in poll, with no limit: it ends the wait.
 TEST_F(TerminalTest, EndingSignalDuringAWaitEndsTheProgram) {
-  std::thread sender(sendSoon, SIGTERM);
+  testing_support::SignalWhenAsleep sender(::gettid(), SIGTERM);
   try {
-    waitReadable(terminal, screen, pty.slave, 5000);
+    waitReadable(terminal, screen, clock, pty.slave, std::nullopt);
     ADD_FAILURE() << "the wait returned";
   } catch (const ends::ProgramEnd& end) {
     EXPECT_EQ(end.kind, ends::EndKind::signal);
     EXPECT_EQ(end.signalNumber, SIGTERM);
   }
-  sender.join();
+  EXPECT_TRUE(sender.sentIntoTheBlockedCall());
 }
 
 // Every signal whose default action ends the process (the real-time ones too).
@@ -377,10 +409,12 @@ TEST_F(TerminalTest, EndingSignalsThatCameEarlierEndAtTheNextWait) {
     for (const bool pause : {false, true}) {
       raise(signalNumber);  // handled only by the next wait
       try {
+        model::Clock driven = model::drivenClock();  // looks once: the signal is there
+        const model::ClockTime later = model::clockNow(driven) + std::chrono::seconds(5);
         if (pause) {
-          sleepHandlingSignals(terminal, screen, 10);
+          sleepHandlingSignals(terminal, screen, driven, later);
         } else {
-          waitReadable(terminal, screen, pty.slave, 10);
+          waitReadable(terminal, screen, driven, pty.slave, later);
         }
         ADD_FAILURE() << "signal " << signalNumber << " did not end the wait";
       } catch (const ends::ProgramEnd& end) {
@@ -396,9 +430,10 @@ TEST(TerminalSignals, CrashRestoresTheSettingsAndDiesByTheSameSignal) {
     Pty pty(80, 25);
     const termios original = settingsOf(pty.slave);
     const int status = inChild([&] {
+      model::Clock clock;
       Terminal terminal;
       int width, height;
-      openTerminalOn(terminal, pty.slave, width, height);
+      openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
       raise(crash);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << crash;
@@ -411,9 +446,10 @@ TEST(TerminalSignals, KillBySignalEndsTheProcessByThatSignal) {
   for (const int signalNumber : kEndingSignals) {
     Pty pty(80, 25);
     const int status = inChild([&] {
+      model::Clock clock;
       Terminal terminal;
       int width, height;
-      openTerminalOn(terminal, pty.slave, width, height);  // the handlers catch it otherwise
+      openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);  // the handlers catch it otherwise
       killBySignal(signalNumber);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
@@ -454,13 +490,13 @@ TEST_F(TerminalTest, BeepsWithinOneScreenUpdateSoundOnce) {
        2},
       {"a sync with nothing to draw", [](Terminal& t, model::ScreenState& s, int) { syncTerminal(t, s); }, 1},
       {"a wait for a key between",
-       [](Terminal& t, model::ScreenState& s, int slave) { waitReadable(t, s, slave, 1); }, 2},
+       [](Terminal& t, model::ScreenState& s, int slave) { waitForAKey(t, s, slave); }, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = terminal.bytesSent;
     const int beepsBefore = terminal.beeps;
-    waitReadable(terminal, screen, pty.slave, 1);  // each case starts after a wait
+    waitForAKey(terminal, screen, pty.slave);  // each case starts after a wait
     for (int i = 0; i < 3; ++i) {
       ringBell(terminal, screen);
       if (i == 1) c.between(terminal, screen, pty.slave);
@@ -498,9 +534,10 @@ TEST_F(TerminalTest, EndAfterAReportLeavesTheCursorWhereTheReportEnded) {
 TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
   Pty pty(80, 25);
   const termios original = settingsOf(pty.slave);
+  model::Clock clock;
   Terminal terminal;
   int width, height;
-  openTerminalOn(terminal, pty.slave, width, height);
+  openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
   closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::atScreenCursor);
   EXPECT_EQ(terminal.bytesSent, 0u);
   EXPECT_EQ(pty.readOutput(), "");

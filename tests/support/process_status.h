@@ -2,12 +2,17 @@
 // that the state and the pending signals belong to the same moment.
 #pragma once
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/frame_bytes.h"
 
@@ -23,10 +28,9 @@ struct ProcessStatus {
   }
 };
 
-inline ProcessStatus processStatus(pid_t pid) {
+inline ProcessStatus statusFrom(const std::string& path) {
   ProcessStatus status;
-  if (pid <= 0) return status;
-  std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/status"));
+  std::istringstream lines(readFile(path));
   for (std::string line; std::getline(lines, line);) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
@@ -42,5 +46,46 @@ inline ProcessStatus processStatus(pid_t pid) {
   }
   return status;
 }
+
+inline ProcessStatus processStatus(pid_t pid) {
+  if (pid <= 0) return {};
+  return statusFrom("/proc/" + std::to_string(pid) + "/status");
+}
+
+// The status of thread `tid` of this process.
+inline ProcessStatus threadStatus(pid_t tid) {
+  return statusFrom("/proc/self/task/" + std::to_string(tid) + "/status");
+}
+
+// Aims `signalNumber` at a blocking call: a thread of its own, which blocks every signal
+// itself so that thread `tid` takes it, sends it to this process once `tid` sleeps (it
+// only sleeps in the call under test). `asleep` tells whether it did, within a bound
+// that only a hang reaches; the signal goes out either way, so that the call ends.
+struct SignalWhenAsleep {
+  bool asleep = false;
+  std::thread sender;
+
+  SignalWhenAsleep(pid_t tid, int signalNumber)
+      : sender([this, tid, signalNumber] {
+          sigset_t all;
+          sigfillset(&all);
+          pthread_sigmask(SIG_BLOCK, &all, nullptr);
+          const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!(asleep = threadStatus(tid).sleeping) && std::chrono::steady_clock::now() < bound) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls for the state
+          }
+          ::kill(::getpid(), signalNumber);
+        }) {}
+  SignalWhenAsleep(const SignalWhenAsleep&) = delete;
+  SignalWhenAsleep& operator=(const SignalWhenAsleep&) = delete;
+  // Whether the call was blocked when the signal came.
+  bool sentIntoTheBlockedCall() {
+    if (sender.joinable()) sender.join();
+    return asleep;
+  }
+  ~SignalWhenAsleep() {
+    if (sender.joinable()) sender.join();
+  }
+};
 
 }  // namespace testing_support

@@ -11,7 +11,6 @@
 
 #include "model/screen_state.h"
 #include "model/cp437.h"
-#include "terminal/terminal.h"
 
 namespace terminal::testing {
 

@@ -1,0 +1,29 @@
+#include "terminal/write_fully.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/terminal_signals.h"
+
+namespace terminal {
+
+// Each write waits for room first, acting on stops meanwhile; once an ending signal has
+// arrived, what finds no room at once is dropped, so that a full pipe or a terminal
+// nobody reads cannot hold the end up.
+bool writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (!signals::waitForRoom(fd)) return false;
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      continue;
+    } else {
+      return false;  // EPIPE, EIO after a hangup, a closed descriptor: the bytes are lost
+    }
+  }
+  return true;
+}
+
+}  // namespace terminal
