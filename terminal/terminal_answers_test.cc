@@ -1,8 +1,17 @@
 #include "terminal/terminal_answers.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+
+#include "terminal/terminal_input.h"
+#include "tests/support/test_pty.h"
 
 namespace terminal {
 namespace {
@@ -47,6 +56,74 @@ TEST(ForegroundAnswer, SortsTheReportAndDa1FromTheKeysTypedMeanwhile) {
     EXPECT_EQ(answer.colour, c.colour);
     EXPECT_EQ(answer.typed, c.typed);
   }
+}
+
+// Whether all of `count` bytes written on the master side can be read on `fd`: the
+// kernel hands them over to the slave side on its own time.
+bool bytesArrived(int fd, int count) {
+  for (int round = 0; round < 200; ++round) {
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting >= count) return true;
+    pollfd entry{fd, POLLIN, 0};
+    ::poll(&entry, 1, 10);  // wakes when the first bytes come
+  }
+  return false;
+}
+
+struct LateCase {
+  const char* what;
+  std::chrono::milliseconds comesAfter;  // since the question, on the driven clock
+  bool taken;                            // as the answer, else left to the keyboard
+};
+
+// The answer is read on the one clock: the driven clock stands for a slow link on which
+// the answer comes that long after the question. Within the limit it is the answer;
+// after it, nothing is read and its bytes are left for the keyboard, which drops them.
+const LateCase kLateCases[] = {
+    {"at once", std::chrono::milliseconds(0), true},
+    {"late, but within the limit", std::chrono::milliseconds(900), true},
+    {"just before the limit", kAnswerTimeLimit - std::chrono::milliseconds(1), true},
+    {"at the limit", kAnswerTimeLimit, false},
+    {"long after", std::chrono::seconds(5), false},
+};
+
+TEST(ForegroundAnswer, ALateAnswerWithinTheLimitIsTakenAsTheAnswer) {
+  const std::string answer = "\x1b]10;rgb:1234/5678/9abc\x1b\\\x1b[?63;1;2c";
+  for (const LateCase& c : kLateCases) {
+    SCOPED_TRACE(c.what);
+    testing::Pty pty(80, 25);
+    termios raw{};
+    ::tcgetattr(pty.slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pty.slave, TCSANOW, &raw);
+    Terminal terminal;
+    terminal.fd = pty.slave;  // not opened here: nothing is given back
+    model::Clock clock = model::drivenClock();
+    const model::ClockTime asked = model::clockNow(clock);
+    model::advanceClock(clock, c.comesAfter);
+    ASSERT_EQ(::write(pty.master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    ASSERT_TRUE(bytesArrived(pty.slave, static_cast<int>(answer.size())));
+
+    const ForegroundAnswer got = readForegroundAnswer(terminal, clock, asked);
+    EXPECT_EQ(got.complete, c.taken);
+    EXPECT_EQ(got.colour, c.taken ? "rgb:1234/5678/9abc" : "");
+    EXPECT_EQ(got.typed, "") << "no byte of the answer counts as typed";
+    std::string left;
+    EXPECT_TRUE(readTyped(terminal, left));
+    EXPECT_EQ(left, c.taken ? "" : answer) << "read after the limit, by the keyboard";
+  }
+}
+
+// Nothing comes: on the driven clock the wait ends at once, at the limit.
+TEST(ForegroundAnswer, NoAnswerEndsTheWaitAtTheLimit) {
+  testing::Pty pty(80, 25);
+  Terminal terminal;
+  terminal.fd = pty.slave;
+  model::Clock clock = model::drivenClock();
+  const model::ClockTime asked = model::clockNow(clock);
+  const ForegroundAnswer got = readForegroundAnswer(terminal, clock, asked);
+  EXPECT_FALSE(got.complete);
+  EXPECT_EQ(model::clockNow(clock) - asked, kAnswerTimeLimit);
 }
 
 }  // namespace
