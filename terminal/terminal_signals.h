@@ -1,5 +1,5 @@
-// Signal handling of the terminal device (internal to terminal/, and used by the frame
-// file's device transfers).
+// Signal handling of the terminal device (internal to terminal/; used by the frame
+// file's device transfers, and by the console for the process's end by a signal).
 //
 // Handlers only note which signal arrived, in a flag per signal number; they need no
 // descriptor, so they work when none is free (ulimit -n). Every wait of the program
