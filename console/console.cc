@@ -88,7 +88,7 @@ void pauseOnTerminal(Console& console, model::ClockDuration length) {
   terminal::sleepHandlingSignals(console.terminal, console.screen, console.clock, deadline);
 }
 
-std::optional<unsigned long> consoleDevice(const Console& console) {
+std::optional<dev_t> consoleDevice(const Console& console) {
   return terminal::consoleDeviceNumber(console.terminal);
 }
 

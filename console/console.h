@@ -101,7 +101,7 @@ void pauseOnTerminal(Console& console, model::ClockDuration length);
 
 // The device number of the console's terminal, none when headless: the frame file may
 // not be that terminal.
-std::optional<unsigned long> consoleDevice(const Console& console);
+std::optional<dev_t> consoleDevice(const Console& console);
 
 // After the end (consoleEnd, the file closed): ends the process by `signalNumber`, the
 // outside signal that ended the program, under its default disposition.

@@ -2,12 +2,18 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <ranges>
 #include <vector>
 
 namespace console {
 
 namespace {
+
+// The texts are built from the bits of IEEE binary32 (and parsed through binary64): a
+// host with other floating point would show other digits, so it does not build.
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
 
 // A positive decimal number: digits (most significant first, no leading zero) times
 // ten to the power `exponent`.

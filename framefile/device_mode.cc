@@ -24,8 +24,8 @@ ends::RunTimeError enterRawMode(int fd, terminal::tty::SavedSettings& saved) {
 
 void restoreDeviceMode(terminal::tty::SavedSettings& saved) { saved.giveBack(); }
 
-bool isTerminalDevice(int fd, unsigned long device) {
-  unsigned long number = 0;
+bool isTerminalDevice(int fd, dev_t device) {
+  dev_t number = 0;
   return terminal::tty::isTerminal(fd) && terminal::tty::terminalDevice(fd, number) && number == device;
 }
 

@@ -3,6 +3,8 @@
 // terminal is told apart by its device number.
 #pragma once
 
+#include <sys/types.h>
+
 #include "ends/run_time_error.h"
 #include "terminal/saved_settings.h"
 
@@ -20,6 +22,6 @@ void restoreDeviceMode(terminal::tty::SavedSettings& saved);
 
 // True when `fd` is the terminal whose device number is `device`. /dev/tty counts as
 // the terminal it stands for, so it is that terminal too when it is the controlling one.
-bool isTerminalDevice(int fd, unsigned long device);
+bool isTerminalDevice(int fd, dev_t device);
 
 }  // namespace framefile

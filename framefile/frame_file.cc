@@ -23,6 +23,10 @@ namespace framefile {
 
 namespace {
 
+// A file of 2 GiB or more opens and is read at every position on every host: the build
+// asks for 64-bit file offsets, which 32-bit targets do not have by default.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 constexpr int kFirstFileNumber = 1;
 constexpr std::int64_t kLastPosition = 2147483647;
 
@@ -63,7 +67,7 @@ void checkTransferEnd(std::int32_t position, std::size_t size, const std::source
 
 // The console's own terminal is refused before its settings are touched; any other
 // terminal goes into raw mode.
-void prepareCharacterDevice(FrameFile& file, std::optional<unsigned long> consoleDevice,
+void prepareCharacterDevice(FrameFile& file, std::optional<dev_t> consoleDevice,
                             const std::source_location& where) {
   if (consoleDevice && isTerminalDevice(file.fd, *consoleDevice)) {
     closeFrameFile(file);
@@ -117,7 +121,7 @@ void checkNameLeadsToFile(const FrameFile& file, const std::source_location& whe
 FrameFile::~FrameFile() { closeFrameFile(*this); }
 
 int openFrameFile(FrameFile& file, const TypedName& name,
-                  std::optional<unsigned long> consoleDevice, std::source_location where) {
+                  std::optional<dev_t> consoleDevice, std::source_location where) {
   closeFrameFile(file);
   const ResolvedName resolved = resolveFileName(name, currentDirectory(where));
   if (resolved.errorNumber != 0) ends::raiseRunTimeError(resolved.errorNumber, where);

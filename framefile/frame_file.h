@@ -8,6 +8,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "framefile/file_name.h"
 #include "framefile/open_directory.h"
@@ -54,7 +55,7 @@ struct FrameFile {
 // the terminal it stands for. A missing file is created and opened in one step; when
 // something appears at its name before the create, the name is looked up again.
 int openFrameFile(FrameFile& file, const TypedName& name,
-                  std::optional<unsigned long> consoleDevice,
+                  std::optional<dev_t> consoleDevice,
                   std::source_location where = std::source_location::current());
 
 // Reads `count` bytes at `position` (1-based) into `destination`; bytes past the end of

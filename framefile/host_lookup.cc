@@ -17,7 +17,8 @@ namespace framefile {
 namespace {
 
 struct Listing {
-  int err = 0;  // errno of a refused listing, 0 when listed
+  int err = 0;        // errno of a refused listing, 0 when listed
+  int readError = 0;  // errno of a listing that failed part way: the entries are not all
   std::vector<std::string> entries;
 };
 
@@ -32,7 +33,14 @@ Listing listDirectory(const OpenDirectory& directory) {
     if (fd >= 0) ::close(fd);
     return listing;
   }
-  while (const dirent* entry = readdir(dir)) {
+  // readdir gives null both at the end and when it fails; only errno tells them apart.
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      listing.readError = errno;
+      break;
+    }
     const std::string_view entryName = entry->d_name;
     if (entryName != "." && entryName != "..") listing.entries.emplace_back(entryName);
   }
@@ -53,6 +61,12 @@ bool entryExists(const OpenDirectory& directory, const std::string& entry) {
   return fstatat(directory.fd, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
+// The error of a directory on the path that the host refused (errno `err`).
+ends::RunTimeError directoryError(int err) {
+  if (err == ENOMEM) return ends::kOutOfMemory;
+  return runTimeErrorFor(Operation::open, err, false);
+}
+
 struct EntrySearch {
   ends::RunTimeError error = ends::kNoError;  // `directory` cannot be searched at all
   std::string entry;  // the entry found, or empty
@@ -63,7 +77,11 @@ EntrySearch findEntry(const OpenDirectory& directory, const std::string& typed,
                       const std::string& shortName) {
   EntrySearch search;
   const Listing listing = listDirectory(directory);
-  if (listing.err == 0) {
+  if (listing.readError != 0) {
+    // A part of the entries is no answer: the one sought may be among the rest, and
+    // creating it would make a second file beside it.
+    search.error = directoryError(listing.readError);
+  } else if (listing.err == 0) {
     search.entry = matchingEntry(listing.entries, typed, shortName);
   } else if (listing.err == ENOMEM) {
     search.error = ends::kOutOfMemory;
@@ -75,12 +93,6 @@ EntrySearch findEntry(const OpenDirectory& directory, const std::string& typed,
     search.entry = shortName;
   }
   return search;
-}
-
-// The error of a directory on the path that the host refused (errno `err`).
-ends::RunTimeError directoryError(int err) {
-  if (err == ENOMEM) return ends::kOutOfMemory;
-  return runTimeErrorFor(Operation::open, err, false);
 }
 
 HostPath failedWith(ends::RunTimeError errorNumber) {

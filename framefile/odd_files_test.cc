@@ -30,7 +30,7 @@ using testing::TempDir;
 struct PseudoTerminal {
   int master = -1;
   std::string slavePath;
-  unsigned long device = 0;
+  dev_t device = 0;
   PseudoTerminal() {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
@@ -65,7 +65,7 @@ bool makeSocket(const std::string& path) {
 
 // The run-time error of opening `typed` for a console on `consoleDevice`, with the file
 // left closed afterwards; 0 when it opened.
-int openingError(const std::string& typed, std::optional<unsigned long> consoleDevice) {
+int openingError(const std::string& typed, std::optional<dev_t> consoleDevice) {
   FrameFile file;
   const int error = runTimeErrorOf([&] { openNamed(file, typed, consoleDevice); });
   EXPECT_EQ(file.fd >= 0, error == 0) << typed;

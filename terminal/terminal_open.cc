@@ -38,8 +38,8 @@ bool isOpenForReadingAndWriting(int fd) {
 
 // Standard input and output on one and the same terminal device.
 bool standardStreamsShareATerminal() {
-  unsigned long inputDevice = 0;
-  unsigned long outputDevice = 0;
+  dev_t inputDevice = 0;
+  dev_t outputDevice = 0;
   return ::isatty(0) && ::isatty(1) && tty::terminalDevice(0, inputDevice) &&
          tty::terminalDevice(1, outputDevice) && inputDevice == outputDevice;
 }
@@ -132,14 +132,14 @@ bool isRedirected(const Terminal& terminal, int fd) {
   if (terminal.fd < 0 || ::fstat(fd, &stream) != 0 || !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
     return true;
   }
-  unsigned long streamDevice = 0;
-  unsigned long consoleDevice = 0;
+  dev_t streamDevice = 0;
+  dev_t consoleDevice = 0;
   return !tty::terminalDevice(fd, streamDevice) || !tty::terminalDevice(terminal.fd, consoleDevice) ||
          streamDevice != consoleDevice;
 }
 
-std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal) {
-  unsigned long device = 0;
+std::optional<dev_t> consoleDeviceNumber(const Terminal& terminal) {
+  dev_t device = 0;
   if (terminal.fd < 0 || !tty::terminalDevice(terminal.fd, device)) return std::nullopt;
   return device;
 }

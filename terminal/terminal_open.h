@@ -2,6 +2,8 @@
 // found, put in raw mode and given back.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string_view>
 
@@ -49,7 +51,7 @@ bool isRedirected(const Terminal& terminal, int fd);
 
 // The device number of the console terminal (for /dev/tty: of the terminal it stands
 // for); none when headless. The frame file may not be that terminal.
-std::optional<unsigned long> consoleDeviceNumber(const Terminal& terminal);
+std::optional<dev_t> consoleDeviceNumber(const Terminal& terminal);
 
 // Where the end leaves the terminal's cursor: at the model's cursor (or on a fresh line
 // at the bottom of the visible part when the model's cursor is outside it), or where

@@ -18,6 +18,9 @@
 #include "ends/program_end.h"
 #include "terminal/raw_mode.h"
 
+// The waits' deadlines are times past 2038 too on 32-bit targets (_TIME_BITS=64).
+static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
+
 namespace terminal {
 
 namespace {

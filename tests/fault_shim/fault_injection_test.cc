@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +337,52 @@ TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
     } else {
       EXPECT_EQ(readFile(dir.file("data.frm")), c.atTheName);
     }
+std::vector<std::string> entriesOf(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A listing that fails, at its start or part way, is the error its errno maps to: never
+// "Path not found", and never a new file beside the one that may be in the part not read.
+TEST(FaultInjection, ListingsThatFailEndTheLookup) {
+  const std::string original = frameFileBytes(2, kFrames);
+  struct ListingCase {
+    const char* what;
+    std::string fault;
+    long entriesBefore;  // entries listed before the failure
+    bool absolute;       // the name typed from the root, not from the current directory
+    const char* message;
+  };
+  const ListingCase cases[] = {
+      {"EIO at the first entry", "readdir EIO 0 1", 0, false, "Device I/O error"},
+      {"EIO after two entries", "readdir EIO 2 1", 2, false, "Device I/O error"},
+      {"EOVERFLOW", "readdir EOVERFLOW 0 1", 0, false, "Path/File access error"},
+      {"EIO under an absolute name", "readdir EIO 0 1", 0, true, "Device I/O error"},
+  };
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("sample.frm"), original);
+    const std::string typed = c.absolute ? dir.file("SAMPLE.FRM") : "SAMPLE.FRM";
+    const FaultRun run = runWithFault(dir, typed, dir.path(), c.fault, "1\rq");
+    ASSERT_TRUE(run.process.exited);
+    EXPECT_EQ(run.process.status, 0);
+    EXPECT_EQ(maskAddresses(run.process.output), reportTranscript(c.message));
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"calls.log", "sample.frm"}));
+    EXPECT_EQ(readFile(dir.file("sample.frm")), original);
+    // The listing failed once, where injected, and was not read on after it.
+    const auto failed = std::find_if(run.fileCalls.begin(), run.fileCalls.end(), [](const std::string& line) {
+      return line.starts_with("readdir file 0 E");
+    });
+    ASSERT_NE(failed, run.fileCalls.end()) << "no listing failed";
+    EXPECT_EQ(std::count(run.fileCalls.begin(), failed, "readdir file 0 1"), c.entriesBefore);
+    EXPECT_EQ(std::find_if(failed + 1, run.fileCalls.end(),
+                           [](const std::string& line) { return line.starts_with("readdir"); }),
+              run.fileCalls.end());
   }
 }
 

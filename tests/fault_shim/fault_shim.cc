@@ -1,7 +1,10 @@
 // A shim loaded with LD_PRELOAD ahead of the C library, for the fault-injection tests:
 // it makes the calls on one file fail on demand and logs them. It stands in for read,
-// write, pread, pwrite, fdatasync and close; calls on other descriptors pass straight
-// through (writes to them are logged as "other", so the log shows the report's place).
+// write, pread, pwrite, fdatasync, close and readdir (a directory's listing: the file is
+// then that directory); calls on other descriptors pass straight through (writes to them
+// are logged as "other", so the log shows the report's place). Each call with an offset
+// comes in both forms, the one of 64-bit offsets (pread64, readdir64, ...) too: that is
+// the one a program built with _FILE_OFFSET_BITS=64 calls.
 //
 //   CUEPATCH_FAULT_FILE  the file's path, as /proc/self/fd shows it
 //   CUEPATCH_FAULT       "<call> <fault> <skip> <count>": of the calls named <call> on the
@@ -18,6 +21,7 @@
 //                        fdatasync on the file returned, <from> is renamed over <to>, or
 //                        <path> deleted: another program replacing or deleting the file
 //                        between two edits
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,9 +34,10 @@
 
 namespace {
 
-enum class Call { read, write, pread, pwrite, fdatasync, close, none };
+enum class Call { read, write, pread, pwrite, fdatasync, close, readdir, none };
 
-const char* const kCallNames[] = {"read", "write", "pread", "pwrite", "fdatasync", "close"};
+const char* const kCallNames[] = {"read", "write", "pread", "pwrite", "fdatasync", "close", "readdir"};
+constexpr int kCallCount = sizeof kCallNames / sizeof kCallNames[0];
 
 struct ErrnoName {
   const char* name;
@@ -41,7 +46,8 @@ struct ErrnoName {
 
 constexpr ErrnoName kErrnoNames[] = {{"EIO", EIO},       {"EINTR", EINTR},   {"ENOSPC", ENOSPC},
                                      {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},   {"EAGAIN", EAGAIN},
-                                     {"EROFS", EROFS},   {"EBADF", EBADF}};
+                                     {"EROFS", EROFS},   {"EBADF", EBADF},
+                                     {"EOVERFLOW", EOVERFLOW}};
 
 constexpr int kShort = -1;  // the fault that shortens a transfer
 
@@ -79,7 +85,7 @@ SyncAction gSyncAction;
 long gSyncs = 0;
 
 Call callNamed(const char* name) {
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kCallCount; ++i) {
     if (std::strcmp(kCallNames[i], name) == 0) return static_cast<Call>(i);
   }
   return Call::none;
@@ -213,6 +219,31 @@ int heldOpen(Open next, int directory, const char* path, int flags, va_list mode
   return fd;
 }
 
+// One entry of a listing of the file (a directory): failed with the fault's errno, as
+// readdir fails, null with errno set; or passed on. Logged as "readdir file 0 <result>",
+// the result 1 for an entry and 0 for the end.
+template <typename Entry>
+Entry* nextEntry(DIR* directory, const char* name) {
+  using Next = Entry* (*)(DIR*);
+  // The caller tells the end from a failure by errno, which the lookups here keep.
+  const int before = errno;
+  static const Next next = real<Next>(name);
+  const bool theFile = isTheFile(dirfd(directory));
+  errno = before;
+  if (!theFile) return next(directory);
+  const int fault = faultFor(Call::readdir);
+  Entry* entry = nullptr;
+  if (fault > 0) {
+    errno = fault;
+  } else {
+    entry = next(directory);
+  }
+  const int error = errno;
+  logCall(Call::readdir, 0, entry != nullptr ? 1 : (fault > 0 ? -1 : 0), error);
+  errno = error;
+  return entry;
+}
+
 }  // namespace
 
 // The C library's own declarations name their parameters with reserved names.
@@ -247,9 +278,23 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   return transfer(Call::pread, count, [&](size_t n) { return next(fd, buffer, n, offset); });
 }
 
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off64_t);
+  static const Pread next = real<Pread>("pread64");
+  if (!isTheFile(fd)) return next(fd, buffer, count, offset);
+  return transfer(Call::pread, count, [&](size_t n) { return next(fd, buffer, n, offset); });
+}
+
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
   static const Pwrite next = real<Pwrite>("pwrite");
+  if (!isTheFile(fd)) return next(fd, buffer, count, offset);
+  return transfer(Call::pwrite, count, [&](size_t n) { return next(fd, buffer, n, offset); });
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off64_t);
+  static const Pwrite next = real<Pwrite>("pwrite64");
   if (!isTheFile(fd)) return next(fd, buffer, count, offset);
   return transfer(Call::pwrite, count, [&](size_t n) { return next(fd, buffer, n, offset); });
 }
@@ -295,6 +340,14 @@ int close(int fd) {
   static const Close next = real<Close>("close");
   if (isTheFile(fd)) logLine("close file\n");
   return next(fd);
+}
+
+struct dirent* readdir(DIR* directory) {
+  return nextEntry<struct dirent>(directory, "readdir");
+}
+
+struct dirent64* readdir64(DIR* directory) {
+  return nextEntry<struct dirent64>(directory, "readdir64");
 }
 
 }  // extern "C"

@@ -32,7 +32,7 @@ namespace framefile::testing {
 // Opens `name` as typed, one code per byte (the program's own names come from the
 // command line as TypedName), for a console on `consoleDevice`.
 inline int openNamed(FrameFile& file, std::string_view name,
-                     std::optional<unsigned long> consoleDevice = std::nullopt,
+                     std::optional<dev_t> consoleDevice = std::nullopt,
                      std::source_location where = std::source_location::current()) {
   return openFrameFile(file, typedAsBytes(name), consoleDevice, where);
 }
