@@ -26,7 +26,7 @@ constexpr std::string_view kPromptText = "Edit which frame ?";
 constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr int kIdleMs = 5000;
 constexpr int kScriptedEdits = 10000;
-constexpr long long kLargeFileBytes = 2LL * 1024 * 1024 * 1024;
+constexpr off_t kLargeFileBytes = off_t{2} * 1024 * 1024 * 1024;
 
 struct Row {
   std::string measure;

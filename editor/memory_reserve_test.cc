@@ -13,10 +13,12 @@ namespace {
 // AddressSanitizer's allocator ends the program on an allocation it cannot give, without
 // calling the new handler: a sanitizer build has no such test rather than a skipped one.
 #ifndef CUEPATCH_ADDRESS_SANITIZER
-// An allocation that no host can give, sized at run time so the compiler cannot see it.
+// An allocation that no host can give, sized at run time so the compiler cannot see it:
+// all of the address space but one page. (Half of it is no such size: a 32-bit process
+// on a 64-bit kernel can be given 2 GiB.)
 std::size_t impossibleSize() {
-  volatile std::size_t half = std::numeric_limits<std::size_t>::max() / 2;
-  return half;
+  volatile std::size_t allButAPage = std::numeric_limits<std::size_t>::max() - 4095;
+  return allButAPage;
 }
 
 TEST(MemoryReserve, AFailedAllocationGivesTheReserveBackAndFails) {
