@@ -14,10 +14,10 @@ CLANG_TIDY = clang-tidy-$(CLANG_VERSION)
 CLANG_PACKAGES = $(TEST_PACKAGES) clang-$(CLANG_VERSION)
 FUZZ_PACKAGES = $(BUILD_PACKAGES) clang-$(CLANG_VERSION) libclang-rt-$(CLANG_VERSION)-dev
 LINT_PACKAGES = $(TEST_PACKAGES) clang-tidy-$(CLANG_VERSION) cppcheck
-# CPack finds the programs in the package with file; dpkg-shlibdeps (dpkg-dev) finds the
-# C library they need. make package runs lintian on the package when it is installed;
-# under CI it is installed.
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) file $(if $(filter true,$(CI)),lintian)
+# The Debian source package's Build-Depends (debian/control) and what dpkg-buildpackage
+# takes for granted (build-essential); git makes the upstream tarball. make package runs
+# lintian on the result when it is installed; under CI it is installed.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper git $(if $(filter true,$(CI)),lintian)
 JOBS ?= $(shell nproc)
 
 # Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.
@@ -157,18 +157,34 @@ uninstall:
 	  while read -r file; do echo "Removing: $$file"; rm -f "$$file" || exit 1; done <"$$list"; \
 	  rm -f "$$list"
 
-# The Debian package cuepatch_<version>_<arch>.deb, in $(PACKAGE_DIR). Its files carry
-# the time of the commit (SOURCE_DATE_EPOCH), so that every build of a commit gives the
-# same bytes; the members of the archive take their modes from the umask, which is set.
-# lintian, when installed, must find nothing to warn about.
-package: package-deps build
-	cmake --build --preset release -j $(JOBS) --target package_files
-	rm -rf $(PACKAGE_DIR)
-	@umask 022 && SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct) cpack --config build/release/CPackConfig.cmake \
-	  -B $(PACKAGE_DIR) >build/cpack.log 2>&1 || { cat build/cpack.log; exit 1; }
-	@ls $(PACKAGE_DIR)/*.deb
+# The Debian source package of the commit checked out, and the binary package built from
+# it by dpkg-buildpackage, in $(PACKAGE_DIR): the upstream tarball
+# cuepatch_<version>.orig.tar.xz (the tree without debian/), the .dsc with the
+# .debian.tar.xz, the .deb, the .buildinfo and the .changes. Changes not committed are
+# not part of it. Every build of a commit gives the same bytes: the tarball's files carry
+# the commit's time, and dpkg takes SOURCE_DATE_EPOCH from debian/changelog. lintian,
+# when installed, must find no error and no warning in the .dsc, the .deb or the
+# .changes; its pedantic and informational tags are listed.
+PACKAGE_VERSION = $(shell sed -n 's/^project.cuepatch VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+PACKAGE_SOURCE = $(PACKAGE_DIR)/cuepatch-$(PACKAGE_VERSION)
+
+package: package-deps
+	@[ -z "$$(git status --porcelain --untracked-files=no)" ] || \
+	  echo "make package: changes not committed are not part of the package"
+	rm -rf $(PACKAGE_DIR) && mkdir -p $(PACKAGE_SOURCE)
+	git archive --format=tar --prefix=cuepatch-$(PACKAGE_VERSION)/ HEAD -- . ':(exclude)debian' | \
+	  xz -6 -T1 >$(PACKAGE_DIR)/cuepatch_$(PACKAGE_VERSION).orig.tar.xz
+	tar -xJf $(PACKAGE_DIR)/cuepatch_$(PACKAGE_VERSION).orig.tar.xz -C $(PACKAGE_DIR)
+	git archive --format=tar HEAD debian | tar -x -C $(PACKAGE_SOURCE)
+	@cd $(PACKAGE_SOURCE) && DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" \
+	  dpkg-buildpackage -us -uc >../build.log 2>&1 || { tail -n 60 ../build.log; exit 1; }
+	rm -rf $(PACKAGE_SOURCE)
+	@ls $(PACKAGE_DIR)/*.dsc $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes
 	@if command -v lintian >/dev/null; then \
-	  echo "lintian:"; lintian --fail-on error,warning $(PACKAGE_DIR)/*.deb && echo "  nothing found"; \
+	  echo "lintian:"; lintian --fail-on error,warning --display-info --pedantic \
+	    $(PACKAGE_DIR)/*.dsc $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes >$(PACKAGE_DIR)/lintian.log; \
+	  status=$$?; sed 's/^/  /' $(PACKAGE_DIR)/lintian.log; \
+	  [ $$status = 0 ] && echo "  no error, no warning"; exit $$status; \
 	else echo "lintian is not installed: the package is not checked"; fi
 
 # Installs the Debian packages a target needs when run as root; otherwise names the one
