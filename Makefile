@@ -17,6 +17,7 @@ LINT_PACKAGES = $(TEST_PACKAGES) clang-tidy-$(CLANG_VERSION) cppcheck
 # The Debian source package's Build-Depends (debian/control) and what dpkg-buildpackage
 # takes for granted (build-essential); git makes the upstream tarball. make package runs
 # lintian on the result when it is installed; under CI it is installed.
+SOURCE_PACKAGE_PACKAGES := dpkg-dev git xz-utils
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper git $(if $(filter true,$(CI)),lintian)
 JOBS ?= $(shell nproc)
 
@@ -43,7 +44,8 @@ FUZZ_TARGETS := key_decoder:256 parse_number:256 file_name:512 session:1024
 LINT_SOURCES = $(shell git ls-files '*.cc')
 
 .PHONY: all build run test test-asan test-clang fuzz lint bench install uninstall package \
-  build-deps test-deps clang-deps fuzz-deps lint-deps package-deps clean
+  source-package build-deps test-deps clang-deps fuzz-deps lint-deps package-deps \
+  source-package-deps clean
 # One target at a time: the package installs and the builds are parallel on their own.
 .NOTPARALLEL:
 
@@ -167,8 +169,11 @@ uninstall:
 # .changes; its pedantic and informational tags are listed.
 PACKAGE_VERSION = $(shell sed -n 's/^project.cuepatch VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 PACKAGE_SOURCE = $(PACKAGE_DIR)/cuepatch-$(PACKAGE_VERSION)
+PACKAGE_DSC = $(PACKAGE_DIR)/cuepatch_$(PACKAGE_VERSION)-1.dsc
 
-package: package-deps
+# The source package alone (dpkg-source, of dpkg-dev): what Debian's build daemons and
+# the fresh-root check build from.
+source-package: source-package-deps
 	@[ -z "$$(git status --porcelain --untracked-files=no)" ] || \
 	  echo "make package: changes not committed are not part of the package"
 	rm -rf $(PACKAGE_DIR) && mkdir -p $(PACKAGE_SOURCE)
@@ -176,13 +181,20 @@ package: package-deps
 	  xz -6 -T1 >$(PACKAGE_DIR)/cuepatch_$(PACKAGE_VERSION).orig.tar.xz
 	tar -xJf $(PACKAGE_DIR)/cuepatch_$(PACKAGE_VERSION).orig.tar.xz -C $(PACKAGE_DIR)
 	git archive --format=tar HEAD debian | tar -x -C $(PACKAGE_SOURCE)
+	cd $(PACKAGE_DIR) && dpkg-source --build cuepatch-$(PACKAGE_VERSION) >/dev/null
+	rm -rf $(PACKAGE_SOURCE)
+	@ls $(PACKAGE_DSC)
+
+# The binary package is built from the .dsc as unpacked, as a build daemon builds it.
+package: package-deps source-package
+	cd $(PACKAGE_DIR) && dpkg-source --no-check --extract $(notdir $(PACKAGE_DSC)) >/dev/null
 	@cd $(PACKAGE_SOURCE) && DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" \
 	  dpkg-buildpackage -us -uc >../build.log 2>&1 || { tail -n 60 ../build.log; exit 1; }
 	rm -rf $(PACKAGE_SOURCE)
-	@ls $(PACKAGE_DIR)/*.dsc $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes
+	@ls $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes
 	@if command -v lintian >/dev/null; then \
 	  echo "lintian:"; lintian --fail-on error,warning --display-info --pedantic \
-	    $(PACKAGE_DIR)/*.dsc $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes >$(PACKAGE_DIR)/lintian.log; \
+	    $(PACKAGE_DSC) $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.changes >$(PACKAGE_DIR)/lintian.log 2>&1; \
 	  status=$$?; sed 's/^/  /' $(PACKAGE_DIR)/lintian.log; \
 	  [ $$status = 0 ] && echo "  no error, no warning"; exit $$status; \
 	else echo "lintian is not installed: the package is not checked"; fi
@@ -209,6 +221,9 @@ lint-deps:
 
 package-deps:
 	$(call install-missing,$(PACKAGE_PACKAGES))
+
+source-package-deps:
+	$(call install-missing,$(SOURCE_PACKAGE_PACKAGES))
 
 define install-missing
 	@missing=""; \
