@@ -20,9 +20,9 @@ build=$repo/build/arch-$arch
 
 case $arch in
   i386) triplet=i686-linux-gnu; qemu="" ;;
-  s390x) triplet=s390x-linux-gnu; qemu=s390x ;;
-  arm64) triplet=aarch64-linux-gnu; qemu=aarch64 ;;
-  armhf) triplet=arm-linux-gnueabihf; qemu=arm ;;
+  s390x) triplet=s390x-linux-gnu; qemu=s390x; loader=ld64.so.1 ;;
+  arm64) triplet=aarch64-linux-gnu; qemu=aarch64; loader=ld-linux-aarch64.so.1 ;;
+  armhf) triplet=arm-linux-gnueabihf; qemu=arm; loader=ld-linux-armhf.so.3 ;;
   *) echo "test-arch: ARCH=$arch is not one of i386, s390x, arm64, armhf" >&2; exit 1 ;;
 esac
 
@@ -36,8 +36,6 @@ if [[ ${ARCH_NAMESPACE:-} == "$arch" ]]; then
     [[ $(field preserve) == yes ]] && flags=${flags}P
     printf ':qemu-%s:M:%s:%s:%s:%s:%s' "$qemu" "$(field offset)" "$(field magic)" "$(field mask)" \
       "$(field interpreter)" "$flags" >/proc/sys/fs/binfmt_misc/register
-    # The emulator finds the target's dynamic loader and C library here.
-    export QEMU_LD_PREFIX=/usr/$triplet
     echo "test-arch: $arch programs run by $(field interpreter) (binfmt_misc of this run alone)"
   fi
   shift
@@ -81,6 +79,13 @@ DEB_HOST_ARCH=$arch cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DCMAKE_COMPILE_WARNING_AS_ERROR="${WERROR:-OFF}" >/dev/null
 run=(env)
 if [[ -n $qemu ]]; then
+  # The programs name the cross toolchain's own loader and libraries, where the host
+  # keeps them (not QEMU_LD_PREFIX: with it the emulator shows that folder's files in
+  # place of the host's, / and /tmp included).
+  libraries=/usr/$triplet/lib
+  # An RPATH, not a RUNPATH, so that it serves the libraries' own needs too.
+  link="-Wl,--dynamic-linker=$libraries/$loader -Wl,--disable-new-dtags -Wl,-rpath,$libraries"
+  cmake -B "$build" -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
   run=(unshare --user --map-root-user --mount --propagation private env ARCH_NAMESPACE="$arch" bash "$0" "$arch")
 fi
 # The tests are listed at build time by running them, so the build runs on the target too.
