@@ -77,6 +77,25 @@ DEB_HOST_ARCH=$arch cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DCMAKE_CXX_COMPILER="$triplet-g++" -DCUEPATCH_DEBIAN_FLAGS=ON -DBUILD_TESTING=ON \
   -DCUEPATCH_GTEST_SOURCE=/usr/src/googletest \
   -DCMAKE_COMPILE_WARNING_AS_ERROR="${WERROR:-OFF}" >/dev/null
+# Runs a command in a user and mount namespace of its own, every user and group mapped
+# to itself (so that root there may still mount, and drop to another user as tests do),
+# with the target's programs registered there.
+in_namespace() {
+  local fifos ready go pid status=0
+  fifos=$(mktemp -d) && ready=$fifos/ready && go=$fifos/go && mkfifo "$ready" "$go" || return 1
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --user --mount --propagation private bash -c 'echo >"$0" && read -r _ <"$1" && shift && exec "$@"' \
+    "$ready" "$go" env ARCH_NAMESPACE="$arch" bash "$0" "$arch" "$@" &
+  pid=$!
+  # The namespace exists once the inner shell says so; its maps are written from here.
+  read -r _ <"$ready"
+  echo "0 0 4294967295" >"/proc/$pid/uid_map" && echo "0 0 4294967295" >"/proc/$pid/gid_map"
+  echo >"$go"
+  wait "$pid" || status=$?
+  rm -r "$fifos"
+  return "$status"
+}
+
 run=(env)
 if [[ -n $qemu ]]; then
   # The programs name the cross toolchain's own loader and libraries, where the host
@@ -86,7 +105,7 @@ if [[ -n $qemu ]]; then
   # An RPATH, not a RUNPATH, so that it serves the libraries' own needs too.
   link="-Wl,--dynamic-linker=$libraries/$loader -Wl,--disable-new-dtags -Wl,-rpath,$libraries"
   cmake -B "$build" -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
-  run=(unshare --user --map-root-user --mount --propagation private env ARCH_NAMESPACE="$arch" bash "$0" "$arch")
+  run=(in_namespace)
 fi
 # The tests are listed at build time by running them, so the build runs on the target too.
 "${run[@]}" cmake --build "$build" -j "$jobs"

@@ -125,7 +125,8 @@ make_package() {
   as_root "cd $CHECKOUT
     apt-get install -y lintian >/dev/null
     make package JOBS=$jobs | tee /root/package.log
-    grep -q '^  nothing found' /root/package.log || { echo 'lintian did not check the package'; exit 1; }" &&
+    grep -q '^  no error, no warning' /root/package.log || { echo 'lintian did not check the package'; exit 1; }" &&
+    cmp "$tree$CHECKOUT"/build/package/cuepatch_*.dsc "$tree/home/$CHECK_USER"/cuepatch/build/package/cuepatch_*.dsc &&
     cmp "$tree$CHECKOUT"/build/package/cuepatch_*.deb "$tree/home/$CHECK_USER"/cuepatch/build/package/cuepatch_*.deb &&
     echo "the same package in both clones: $(cd "$tree$CHECKOUT/build/package" && sha256sum cuepatch_*.deb)"
 }
