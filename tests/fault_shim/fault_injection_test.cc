@@ -337,6 +337,13 @@ TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
     } else {
       EXPECT_EQ(readFile(dir.file("data.frm")), c.atTheName);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
