@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -58,8 +57,11 @@ std::optional<dev_t> controllingTerminalInStat(std::string_view statLine) {
     rest.remove_prefix(start);
     const std::size_t end = std::min(rest.find(' '), rest.size());
     if (field == 7) {
-      const auto [past, error] = std::from_chars(rest.data(), rest.data() + end, number);
-      if (error != std::errc() || past != rest.data() + end) return std::nullopt;
+      // A decimal number that fits 32 bits; a sign or any other character is no such field.
+      for (const char digit : rest.substr(0, end)) {
+        if (digit < '0' || digit > '9' || number > UINT32_MAX / 10) return std::nullopt;
+        number = number * 10 + (digit - '0');
+      }
     }
     rest.remove_prefix(end);
   }
