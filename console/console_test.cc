@@ -22,13 +22,10 @@ class ConsoleOnPty : public ::testing::Test {
   }
   void TearDown() override { consoleEnd(console); }
 
-  // Syncs; returns the writes this sync made, after reading what they sent.
-  std::uint64_t syncWrites() {
-    const auto writes = console.terminal.writesSent;
-    const auto bytes = console.terminal.bytesSent;
+  // Syncs; returns what the terminal received, read up to a marker written after it.
+  std::string sync() {
     syncConsole(console);
-    sent = pty.readBytes(console.terminal.bytesSent - bytes);
-    return console.terminal.writesSent - writes;
+    return pty.readOutput();
   }
 
   terminal::testing::Pty pty{80, 25};
@@ -36,9 +33,10 @@ class ConsoleOnPty : public ::testing::Test {
   std::string sent;
 };
 
-// Drawing by differences sends each sync's bytes in one write, however many cells,
-// rows, colours and cursor changes it holds; a sync with nothing to send writes nothing.
-TEST_F(ConsoleOnPty, EachSyncIsOneWrite) {
+// Drawing by differences sends what changed, and a sync with nothing to send sends
+// nothing at all. (That each sync is one write is counted where the writes leave the
+// process, by the shim's test of a whole session.)
+TEST_F(ConsoleOnPty, SyncSendsOnlyWhatChanged) {
   setColors(console, 14, 1);
   clearScreen(console);
   for (int row = 1; row <= 24; row += 3) {
@@ -46,19 +44,20 @@ TEST_F(ConsoleOnPty, EachSyncIsOneWrite) {
     setColors(console, row % 16, row % 8);
     writeText(console, "row " + std::to_string(row));
   }
-  EXPECT_EQ(syncWrites(), 1u) << "the first screen";
-  EXPECT_GT(sent.size(), 1000u);
+  const std::string first = sync();
+  EXPECT_NE(first.find("row 22"), std::string::npos) << "the first screen";
 
   moveCursor(console, 2, 70);
   writeText(console, "changed");
   moveCursor(console, 20, 1);
   writeText(console, "and here");
   setCursorShape(console, model::CursorShape::block);
-  EXPECT_EQ(syncWrites(), 1u) << "two rows and the cursor";
-  EXPECT_GT(sent.size(), 15u);
+  const std::string second = sync();
+  EXPECT_NE(second.find("changed"), std::string::npos);
+  EXPECT_NE(second.find("and here"), std::string::npos);
+  EXPECT_EQ(second.find("row "), std::string::npos) << "unchanged rows sent again";
 
-  EXPECT_EQ(syncWrites(), 0u) << "nothing changed";
-  EXPECT_EQ(sent, "");
+  EXPECT_EQ(sync(), "") << "nothing changed";
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ struct Terminal {
   bool cursorKnownHidden = false;
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
-  std::uint64_t writesSent = 0;  // writes of those bytes: one per sync that sends any
   int beeps = 0;                // beeps that fell due (also counted when headless)
   bool bellSounded = false;     // a BEL went out, and nothing was drawn or awaited since
   bool closed = false;          // closeTerminal has run

@@ -160,7 +160,6 @@ void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCurs
   if (ending && !look.empty()) {
     signals::giveBackAtEnd(terminal.fd, look);
     terminal.bytesSent += look.size();
-    ++terminal.writesSent;
   } else if (terminal.fd >= 0) {
     writeTerminal(terminal, look);
   }

@@ -24,7 +24,6 @@ void send(Terminal& terminal, std::string_view bytes) {
   if (terminal.fd < 0 || bytes.empty()) return;
   writeFully(terminal.fd, bytes);
   terminal.bytesSent += bytes.size();
-  ++terminal.writesSent;
 }
 
 int foregroundCode(int attribute) {
