@@ -196,7 +196,7 @@ TEST(TerminalKeyboard, EscQuietTimeIsFiftyMilliseconds) {
     std::vector<model::KeyEvent> keys;
   } cases[] = {
       {"a sequence 49 ms on", milliseconds(49), false, "[A", {model::extendedKey(model::scan::up)}},
-      {"a letter 49 ms on", milliseconds(49), false, "x", {model::extendedKey(model::scan::altZ + 1)}},
+      {"a letter 49 ms on", milliseconds(49), false, "x", {model::extendedKey(model::scan::altX)}},
       {"nothing for 50 ms", milliseconds(50), true, "", {model::characterKey(27)}},
       {"a letter after 50 ms", milliseconds(50), true, "x", {model::characterKey(27), model::characterKey('x')}},
   };

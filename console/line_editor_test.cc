@@ -92,7 +92,7 @@ TEST_F(LineEditorTest, EditingKeysChangeTheText) {
 
 TEST_F(LineEditorTest, KeysWithoutAUseBeepAndChangeNothing) {
   typeText(console, "5");
-  keys({model::extendedKey(model::scan::up), model::extendedKey(model::scan::pageUp), model::extendedKey(model::scan::altZ + 1),
+  keys({model::extendedKey(model::scan::up), model::extendedKey(model::scan::pageUp), model::extendedKey(model::scan::altX),
         model::characterKey(7), model::characterKey(12)});
   const int before = console.terminal.beeps;
   EXPECT_EQ(edit(), "5");

@@ -33,7 +33,8 @@ LineKey classifyCharacter(std::uint8_t code) {
 }
 
 bool isFunctionKey(std::uint8_t scan) {
-  return (scan >= model::scan::f1 && scan <= model::scan::f1 + 9) || scan == model::scan::f11 || scan == model::scan::f12;
+  return (scan >= model::scan::f1 && scan <= model::scan::f10) || scan == model::scan::f11 ||
+         scan == model::scan::f12;
 }
 
 LineKey classifyExtended(std::uint8_t code) {

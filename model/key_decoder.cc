@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,20 +33,41 @@ struct KeyScanCodes {
   std::array<std::uint8_t, 4> scan;  // indexed by Modifier
 };
 
+// F1 to F10 run on from F1 in each form; F11 and F12 have codes of their own.
+constexpr std::array<std::uint8_t, 4> functionKey(int n) {
+  if (n == 11) return {scan::f11, scan::shiftF11, scan::ctrlF11, scan::altF11};
+  if (n == 12) return {scan::f12, scan::shiftF12, scan::ctrlF12, scan::altF12};
+  const auto at = [n](std::uint8_t f1) { return static_cast<std::uint8_t>(f1 + n - 1); };
+  return {at(scan::f1), at(scan::shiftF1), at(scan::ctrlF1), at(scan::altF1)};
+}
+
 constexpr KeyScanCodes kScanCodes[] = {
-    {Key::up, {0x48, 0, 0, 0}},           {Key::down, {0x50, 0, 0, 0}},
-    {Key::left, {0x4B, 0, 0x73, 0}},      {Key::right, {0x4D, 0, 0x74, 0}},
-    {Key::home, {0x47, 0, 0x77, 0}},      {Key::end, {0x4F, 0, 0x75, 0}},
-    {Key::insert, {0x52, 0, 0, 0}},       {Key::del, {0x53, 0, 0, 0}},
-    {Key::pageUp, {0x49, 0, 0x84, 0}},    {Key::pageDown, {0x51, 0, 0x76, 0}},
-    {Key::backTab, {0x0F, 0, 0, 0}},
-    {Key::f1, {0x3B, 0x54, 0x5E, 0x68}},  {Key::f2, {0x3C, 0x55, 0x5F, 0x69}},
-    {Key::f3, {0x3D, 0x56, 0x60, 0x6A}},  {Key::f4, {0x3E, 0x57, 0x61, 0x6B}},
-    {Key::f5, {0x3F, 0x58, 0x62, 0x6C}},  {Key::f6, {0x40, 0x59, 0x63, 0x6D}},
-    {Key::f7, {0x41, 0x5A, 0x64, 0x6E}},  {Key::f8, {0x42, 0x5B, 0x65, 0x6F}},
-    {Key::f9, {0x43, 0x5C, 0x66, 0x70}},  {Key::f10, {0x44, 0x5D, 0x67, 0x71}},
-    {Key::f11, {0x85, 0x87, 0x89, 0x8B}}, {Key::f12, {0x86, 0x88, 0x8A, 0x8C}},
+    {Key::up, {scan::up, 0, 0, 0}},
+    {Key::down, {scan::down, 0, 0, 0}},
+    {Key::left, {scan::left, 0, scan::ctrlLeft, 0}},
+    {Key::right, {scan::right, 0, scan::ctrlRight, 0}},
+    {Key::home, {scan::home, 0, scan::ctrlHome, 0}},
+    {Key::end, {scan::end, 0, scan::ctrlEnd, 0}},
+    {Key::insert, {scan::insert, 0, 0, 0}},
+    {Key::del, {scan::del, 0, 0, 0}},
+    {Key::pageUp, {scan::pageUp, 0, scan::ctrlPageUp, 0}},
+    {Key::pageDown, {scan::pageDown, 0, scan::ctrlPageDown, 0}},
+    {Key::backTab, {scan::shiftTab, 0, 0, 0}},
+    {Key::f1, functionKey(1)},   {Key::f2, functionKey(2)},   {Key::f3, functionKey(3)},
+    {Key::f4, functionKey(4)},   {Key::f5, functionKey(5)},   {Key::f6, functionKey(6)},
+    {Key::f7, functionKey(7)},   {Key::f8, functionKey(8)},   {Key::f9, functionKey(9)},
+    {Key::f10, functionKey(10)}, {Key::f11, functionKey(11)}, {Key::f12, functionKey(12)},
 };
+
+// Every code the table gives is one that counts.
+static_assert([] {
+  for (const KeyScanCodes& row : kScanCodes) {
+    for (const std::uint8_t code : row.scan) {
+      if (code != 0 && !isKnownScanCode(code)) return false;
+    }
+  }
+  return true;
+}());
 
 // The sequences of xterm, VT220, rxvt and the Linux console, unmodified or with the
 // modifier that the sequence itself stands for. The xterm, rxvt and ESC-prefix
@@ -184,18 +204,19 @@ std::vector<TableEntry> buildTable() {
     table.push_back({std::string(sequence.bytes), sequence.key});
   }
   std::sort(table.begin(), table.end());
-  // Two terminals may send the same sequence (CSI 1;5A from both cursor forms); it
-  // must then mean the same key.
-  auto same = [](const TableEntry& a, const TableEntry& b) {
-    assert(a.bytes != b.bytes || a.key == b.key);
-    return a.bytes == b.bytes;
-  };
-  table.erase(std::unique(table.begin(), table.end(), same), table.end());
   return table;
 }
 
+// Two terminals may send the same sequence (CSI 1;5A from both cursor forms); it means
+// one key, so the table keeps it once. (That both rows mean the same key is held by a
+// test of conflictingSequences.)
 const std::vector<TableEntry>& sequenceTable() {
-  static const std::vector<TableEntry> table = buildTable();
+  static const std::vector<TableEntry> table = [] {
+    std::vector<TableEntry> all = buildTable();
+    auto same = [](const TableEntry& a, const TableEntry& b) { return a.bytes == b.bytes; };
+    all.erase(std::unique(all.begin(), all.end(), same), all.end());
+    return all;
+  }();
   return table;
 }
 
@@ -211,12 +232,22 @@ std::optional<KeyEvent> lookUpSequence(std::string_view bytes) {
 struct AltRow {
   std::string_view keys;
   std::uint8_t firstScan;
+  std::uint8_t lastScan;
 };
 
 constexpr AltRow kAltRows[] = {
-    {"qwertyuiop", scan::altQ}, {"asdfghjkl", scan::altA}, {"zxcvbnm", scan::altZ},
-    {"1234567890-=", scan::alt1},
+    {"qwertyuiop", scan::altQ, scan::altP},
+    {"asdfghjkl", scan::altA, scan::altL},
+    {"zxcvbnm", scan::altZ, scan::altM},
+    {"1234567890-=", scan::alt1, scan::altEquals},
 };
+
+static_assert([] {
+  for (const AltRow& row : kAltRows) {
+    if (row.keys.size() != static_cast<std::size_t>(row.lastScan - row.firstScan + 1)) return false;
+  }
+  return true;
+}());
 
 std::optional<std::uint8_t> altScanCode(char c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -551,6 +582,17 @@ void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys) {
   decodePending(decoder, true, keys);
   decoder.pending.clear();
   decoder.discarding = false;
+}
+
+std::vector<std::string> conflictingSequences() {
+  const std::vector<TableEntry> table = buildTable();
+  std::vector<std::string> conflicts;
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (table[i].bytes == table[i - 1].bytes && !(table[i].key == table[i - 1].key)) {
+      conflicts.push_back(table[i].bytes);
+    }
+  }
+  return conflicts;
 }
 
 }  // namespace model

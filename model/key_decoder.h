@@ -88,4 +88,8 @@ void endStringSequence(KeyDecoder& decoder);
 // pending in it ends it and is the Esc key). Afterwards nothing is pending.
 void flushPending(KeyDecoder& decoder, std::vector<KeyEvent>& keys);
 
+// The sequences that two rows of the decoder's tables give to different keys (several
+// terminals send some sequences alike; each must mean one key). Empty for a sound table.
+std::vector<std::string> conflictingSequences();
+
 }  // namespace model

@@ -586,5 +586,11 @@ TEST(KeyDecoderStrings, AltPThenADigitQuicklyLosesOnlyTheDigit) {
   EXPECT_EQ(keys, (Keys{ch('2'), ch(13)}));
 }
 
+// Several terminals send some sequences alike (CSI 1;5A comes from both cursor forms);
+// wherever two rows of the tables meet, they give the same key.
+TEST(KeyDecoderTables, NoSequenceMeansTwoKeys) {
+  EXPECT_EQ(conflictingSequences(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace model

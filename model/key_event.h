@@ -3,7 +3,9 @@
 // scan code, and the break key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace model {
 
@@ -24,14 +26,22 @@ constexpr KeyEvent glyphKey(std::uint8_t code) { return {KeyKind::glyph, code}; 
 constexpr KeyEvent extendedKey(std::uint8_t scanCode) { return {KeyKind::extended, scanCode}; }
 constexpr KeyEvent breakKey() { return {KeyKind::breakKey, 0}; }
 
-// Scan codes of the extended keys that count (see also pollKey).
+// The PC scan codes of the extended keys that count, named once; every other file uses
+// these names. Rows of keys run on by position: Alt-Q W E R T Y U I O P, Alt-A S D F G H
+// J K L, Alt-Z X C V B N M, Alt-1 to 9, 0, minus, equals, and F1 to F10 alone and with
+// Shift, Ctrl or Alt.
 namespace scan {
 constexpr std::uint8_t ctrl2 = 0x03;
 constexpr std::uint8_t shiftTab = 0x0F;
-constexpr std::uint8_t altQ = 0x10;  // Alt-Q W E R T Y U I O P = 0x10..0x19
-constexpr std::uint8_t altA = 0x1E;  // Alt-A S D F G H J K L = 0x1E..0x26
-constexpr std::uint8_t altZ = 0x2C;  // Alt-Z X C V B N M = 0x2C..0x32
-constexpr std::uint8_t f1 = 0x3B;    // F1..F10 = 0x3B..0x44
+constexpr std::uint8_t altQ = 0x10;
+constexpr std::uint8_t altP = 0x19;
+constexpr std::uint8_t altA = 0x1E;
+constexpr std::uint8_t altL = 0x26;
+constexpr std::uint8_t altZ = 0x2C;
+constexpr std::uint8_t altX = 0x2D;
+constexpr std::uint8_t altM = 0x32;
+constexpr std::uint8_t f1 = 0x3B;
+constexpr std::uint8_t f10 = 0x44;
 constexpr std::uint8_t home = 0x47;
 constexpr std::uint8_t up = 0x48;
 constexpr std::uint8_t pageUp = 0x49;
@@ -42,23 +52,66 @@ constexpr std::uint8_t down = 0x50;
 constexpr std::uint8_t pageDown = 0x51;
 constexpr std::uint8_t insert = 0x52;
 constexpr std::uint8_t del = 0x53;
-constexpr std::uint8_t shiftF1 = 0x54;  // Shift-F1..F10 = 0x54..0x5D
-constexpr std::uint8_t ctrlF1 = 0x5E;   // Ctrl-F1..F10 = 0x5E..0x67
-constexpr std::uint8_t altF1 = 0x68;    // Alt-F1..F10 = 0x68..0x71
+constexpr std::uint8_t shiftF1 = 0x54;
+constexpr std::uint8_t shiftF10 = 0x5D;
+constexpr std::uint8_t ctrlF1 = 0x5E;
+constexpr std::uint8_t ctrlF10 = 0x67;
+constexpr std::uint8_t altF1 = 0x68;
+constexpr std::uint8_t altF10 = 0x71;
 constexpr std::uint8_t ctrlPrintScreen = 0x72;
 constexpr std::uint8_t ctrlLeft = 0x73;
 constexpr std::uint8_t ctrlRight = 0x74;
 constexpr std::uint8_t ctrlEnd = 0x75;
 constexpr std::uint8_t ctrlPageDown = 0x76;
 constexpr std::uint8_t ctrlHome = 0x77;
-constexpr std::uint8_t alt1 = 0x78;  // Alt-1..9, 0, minus, equals = 0x78..0x83
+constexpr std::uint8_t alt1 = 0x78;
+constexpr std::uint8_t altEquals = 0x83;
 constexpr std::uint8_t ctrlPageUp = 0x84;
 constexpr std::uint8_t f11 = 0x85;
 constexpr std::uint8_t f12 = 0x86;
-constexpr std::uint8_t shiftF11 = 0x87;  // Shift-F11, Shift-F12, Ctrl-F11, Ctrl-F12, Alt-F11, Alt-F12 = 0x87..0x8C
+constexpr std::uint8_t shiftF11 = 0x87;
+constexpr std::uint8_t shiftF12 = 0x88;
+constexpr std::uint8_t ctrlF11 = 0x89;
+constexpr std::uint8_t ctrlF12 = 0x8A;
+constexpr std::uint8_t altF11 = 0x8B;
+constexpr std::uint8_t altF12 = 0x8C;
+
+// The scan codes that count, as runs of the names above, in ascending order.
+struct Run {
+  std::uint8_t first;
+  std::uint8_t last;
+};
+constexpr Run kCounted[] = {
+    {ctrl2, ctrl2},     {shiftTab, shiftTab},         {altQ, altP},
+    {altA, altL},       {altZ, altM},                 {f1, f10},
+    {home, pageUp},     {left, left},                 {right, right},
+    {end, del},         {shiftF1, altF10},            {ctrlPrintScreen, ctrlHome},
+    {alt1, altEquals},  {ctrlPageUp, f12},            {shiftF11, altF12},
+};
 }  // namespace scan
 
-// True for the scan codes listed above: the only extended keys that count anywhere.
-bool isKnownScanCode(std::uint8_t scanCode);
+// True for the scan codes named above: the only extended keys that count anywhere.
+constexpr bool isKnownScanCode(std::uint8_t scanCode) {
+  for (const scan::Run& run : scan::kCounted) {
+    if (scanCode >= run.first && scanCode <= run.last) return true;
+  }
+  return false;
+}
+
+// The runs hold their rows whole (ten Alt letters on the top row, twelve keys from
+// Alt-1 to Alt-equals, F1 to F10 in each of four forms) and never overlap.
+static_assert(scan::altP - scan::altQ == 9 && scan::altL - scan::altA == 8 &&
+              scan::altM - scan::altZ == 6 && scan::altEquals - scan::alt1 == 11);
+static_assert(scan::f10 - scan::f1 == 9 && scan::shiftF10 - scan::shiftF1 == 9 &&
+              scan::ctrlF10 - scan::ctrlF1 == 9 && scan::altF10 - scan::altF1 == 9 &&
+              scan::shiftF1 == scan::del + 1 && scan::ctrlF1 == scan::shiftF10 + 1 &&
+              scan::altF1 == scan::ctrlF10 + 1);
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(scan::kCounted); ++i) {
+    if (scan::kCounted[i].first > scan::kCounted[i].last) return false;
+    if (i > 0 && scan::kCounted[i].first <= scan::kCounted[i - 1].last) return false;
+  }
+  return true;
+}());
 
 }  // namespace model
