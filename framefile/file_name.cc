@@ -150,9 +150,9 @@ bool hasWildcard(std::string_view component) {
 }
 
 // "C:" and each typed component with its separator.
-std::size_t completedLength(const std::vector<std::string>& components) {
+std::size_t completedLength(const std::vector<NameComponent>& components) {
   std::size_t length = 2;
-  for (const std::string& component : components) length += 1 + component.size();
+  for (const NameComponent& component : components) length += 1 + component.shortCodes.size();
   return length;
 }
 
@@ -161,9 +161,6 @@ std::size_t completedLength(const std::vector<std::string>& components) {
 bool goUp(std::vector<std::string>& base, ResolvedName& resolved) {
   if (!resolved.components.empty()) {
     resolved.components.pop_back();
-    resolved.typedComponents.pop_back();
-    resolved.spelledComponents.pop_back();
-    resolved.spelledTypedComponents.pop_back();
   } else if (!base.empty()) {
     base.pop_back();
     ++resolved.levelsUp;
@@ -195,13 +192,11 @@ ends::RunTimeError addComponents(const TypedName& name, std::size_t start,
     // A leading dot, a second dot and three leading dots all fail here.
     std::optional<ShortName> shortName = shortNameOf(name, part);
     if (!shortName) return ends::kBadFileName;
-    resolved.components.push_back(std::move(shortName->codes));
-    resolved.spelledComponents.push_back(std::move(shortName->spelling));
-    resolved.typedComponents.emplace_back(codes);
-    resolved.spelledTypedComponents.push_back(spelled(name, part));
+    resolved.components.push_back({std::move(shortName->codes), std::string(codes),
+                                   std::move(shortName->spelling), spelled(name, part)});
   }
   // The typed spelling: a wildcard beyond the third extension character counts too.
-  if (!resolved.typedComponents.empty() && hasWildcard(resolved.typedComponents.back())) {
+  if (!resolved.components.empty() && hasWildcard(resolved.components.back().typedCodes)) {
     return ends::kBadFileName;
   }
   if (completedLength(resolved.components) > kMaxCompletedLength) return ends::kBadFileName;

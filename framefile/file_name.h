@@ -27,9 +27,19 @@ struct TypedName {
 // The name whose every byte is a character of its own, spelled as that byte.
 TypedName typedAsBytes(std::string_view bytes);
 
+// One typed component that remains after "." and "..": its short form and the form it
+// was typed in (the host lookup first looks for an entry spelled exactly so), each as
+// codes, which the rules check and count, and in the host's spelling, the names looked
+// up and created.
+struct NameComponent {
+  std::string shortCodes;
+  std::string typedCodes;
+  std::string shortSpelling;
+  std::string typedSpelling;
+};
+
 // A name that passed the rules: the host directory where the typed components start, and
-// the typed components that remain after "." and "..", each in its short form and in the
-// case it was typed.
+// the typed components that remain after "." and "..".
 struct ResolvedName {
   ends::RunTimeError errorNumber = ends::kNoError;  // for a bad name: kBadFileNameOrNumber,
                                                     // kBadFileName or kDeviceUnavailable
@@ -38,13 +48,7 @@ struct ResolvedName {
   // (the ".." that climbed out of the typed part), or at the root.
   bool fromCurrentDirectory = false;
   std::size_t levelsUp = 0;
-  std::vector<std::string> components;  // codes
-  // The same components as they were typed, before the short form: the host lookup
-  // first looks for an entry spelled exactly so.
-  std::vector<std::string> typedComponents;  // codes
-  // Both again in the host's spelling: the names looked up and created.
-  std::vector<std::string> spelledComponents;
-  std::vector<std::string> spelledTypedComponents;
+  std::vector<NameComponent> components;
 };
 
 // Applies the rules to `name`, as typed (not upper-cased). `currentDirectory` is

@@ -28,6 +28,13 @@ std::ostream& operator<<(std::ostream& out, const NameCase& c) {
 // Where gtest prints the parameter (the list of tests): its name only.
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
+// One field of each of the name's components, in order.
+std::vector<std::string> each(const ResolvedName& resolved, std::string NameComponent::*field) {
+  std::vector<std::string> values;
+  for (const NameComponent& component : resolved.components) values.push_back(component.*field);
+  return values;
+}
+
 // Nine components of twelve characters ("abcdefgh.ijk") after "C:": 2 + 9 * 13 = 119.
 std::string nineLongComponents() {
   std::string name;
@@ -193,8 +200,7 @@ TEST_P(NameRules, ResolveOrFail) {
   EXPECT_EQ(resolved.errorNumber, c.errorNumber);
   if (c.errorNumber == 0) {
     EXPECT_EQ(resolved.baseDirectory, c.base);
-    EXPECT_EQ(resolved.components, c.components);
-    EXPECT_EQ(resolved.typedComponents.size(), resolved.components.size());
+    EXPECT_EQ(each(resolved, &NameComponent::shortCodes), c.components);
   }
 }
 
@@ -205,8 +211,9 @@ TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
   const ResolvedName resolved =
       resolveFileName("LongDirectory\\gone\\..\\abcdefghij", "/home/user");
   ASSERT_EQ(resolved.errorNumber, 0);
-  EXPECT_EQ(resolved.components, (std::vector<std::string>{"LongDire.cto", "abcdefgh.ij"}));
-  EXPECT_EQ(resolved.typedComponents,
+  EXPECT_EQ(each(resolved, &NameComponent::shortCodes),
+            (std::vector<std::string>{"LongDire.cto", "abcdefgh.ij"}));
+  EXPECT_EQ(each(resolved, &NameComponent::typedCodes),
             (std::vector<std::string>{"LongDirectory", "abcdefghij"}));
 }
 
@@ -257,8 +264,8 @@ TEST(NameRules, CountCharactersAndSpellTheShortFormAsTyped) {
     SCOPED_TRACE(c.typed);
     const ResolvedName resolved = resolveFileName(withUmlaut(c.typed), kHome);
     EXPECT_EQ(resolved.errorNumber, c.errorNumber);
-    EXPECT_EQ(resolved.components, c.components);
-    EXPECT_EQ(resolved.spelledComponents, c.spelled);
+    EXPECT_EQ(each(resolved, &NameComponent::shortCodes), c.components);
+    EXPECT_EQ(each(resolved, &NameComponent::shortSpelling), c.spelled);
   }
   // The same bytes read one code per byte are another name: nine before the dot.
   EXPECT_EQ(resolveFileName("\xc3\xa4" "bcdefgh.frm", kHome).errorNumber, ends::kBadFileName);
@@ -267,11 +274,11 @@ TEST(NameRules, CountCharactersAndSpellTheShortFormAsTyped) {
 TEST(NameRules, KeepTheTypedSpellingOfEachComponent) {
   const ResolvedName resolved = resolveFileName(withUmlaut("L@ngDirectory\\@bcdefghij"), kHome);
   ASSERT_EQ(resolved.errorNumber, 0);
-  EXPECT_EQ(resolved.typedComponents,
+  EXPECT_EQ(each(resolved, &NameComponent::typedCodes),
             (std::vector<std::string>{"L\x84ngDirectory", "\x84" "bcdefghij"}));
-  EXPECT_EQ(resolved.spelledTypedComponents,
+  EXPECT_EQ(each(resolved, &NameComponent::typedSpelling),
             (std::vector<std::string>{"L\xc3\xa4ngDirectory", "\xc3\xa4" "bcdefghij"}));
-  EXPECT_EQ(resolved.spelledComponents,
+  EXPECT_EQ(each(resolved, &NameComponent::shortSpelling),
             (std::vector<std::string>{"L\xc3\xa4ngDire.cto", "\xc3\xa4" "bcdefgh.ij"}));
 }
 
@@ -282,7 +289,7 @@ TEST(NameRules, ASpellingThatDoesNotFitIsNotUsed) {
   name.starts.pop_back();
   const ResolvedName resolved = resolveFileName(name, kHome);
   ASSERT_EQ(resolved.errorNumber, 0);
-  EXPECT_EQ(resolved.spelledComponents, (std::vector<std::string>{"\x84.frm"}));
+  EXPECT_EQ(each(resolved, &NameComponent::shortSpelling), (std::vector<std::string>{"\x84.frm"}));
 }
 
 TEST(UpperCased, ChangesOnlyAToZ) {

@@ -108,15 +108,16 @@ HostPath lookUpFrom(OpenDirectory base, const ResolvedName& name) {
   result.path = name.baseDirectory;
   result.directory = std::move(base);
   result.entry = ".";
-  const std::size_t count = name.spelledComponents.size();
+  const std::size_t count = name.components.size();
   for (std::size_t i = 0; i < count; ++i) {
+    const NameComponent& component = name.components[i];
     const EntrySearch search =
-        findEntry(result.directory, name.spelledTypedComponents[i], name.spelledComponents[i]);
+        findEntry(result.directory, component.typedSpelling, component.shortSpelling);
     if (search.error != ends::kNoError) return failedWith(search.error);
     const bool last = i + 1 == count;
     // A missing directory fails; a missing file is to be created in its short form.
     if (search.entry.empty() && !last) return failedWith(ends::kPathNotFound);
-    result.entry = search.entry.empty() ? name.spelledComponents[i] : search.entry;
+    result.entry = search.entry.empty() ? component.shortSpelling : search.entry;
     result.path = joined(result.path, result.entry);
     if (last) break;
     OpenDirectory next = openDirectoryAt(result.directory.fd, result.entry.c_str());

@@ -93,17 +93,24 @@ inline std::string fromRoot(const std::vector<std::string>& components) {
   return components.empty() ? "C:\\" : path;
 }
 
-inline std::string goodNameFault(std::string_view name, const ResolvedName& resolved) {
-  if (resolved.components.size() != resolved.typedComponents.size()) {
-    return "components and typed components differ in number";
+// The short forms of the name's components, in order.
+inline std::vector<std::string> shortCodes(const ResolvedName& resolved) {
+  std::vector<std::string> codes;
+  codes.reserve(resolved.components.size());
+  for (const framefile::NameComponent& component : resolved.components) {
+    codes.push_back(component.shortCodes);
   }
+  return codes;
+}
+
+inline std::string goodNameFault(std::string_view name, const ResolvedName& resolved) {
   std::size_t completed = 2;
-  for (std::size_t i = 0; i < resolved.components.size(); ++i) {
-    const std::string& component = resolved.components[i];
+  for (const framefile::NameComponent& each : resolved.components) {
+    const std::string& component = each.shortCodes;
     if (!isShortForm(component)) return "component \"" + component + "\" is no short form";
-    if (component != expectedShortForm(resolved.typedComponents[i])) {
-      return "component \"" + component + "\" is not the short form of \"" +
-             resolved.typedComponents[i] + "\"";
+    if (component != expectedShortForm(each.typedCodes)) {
+      return "component \"" + component + "\" is not the short form of \"" + each.typedCodes +
+             "\"";
     }
     completed += 1 + component.size();
   }
@@ -117,12 +124,12 @@ inline std::string goodNameFault(std::string_view name, const ResolvedName& reso
   if (absolute ? base != "/" : kCurrentDirectory.substr(0, base.size()) != base) {
     return "base directory \"" + resolved.baseDirectory + "\" is not where the name starts";
   }
-  const ResolvedName again = framefile::resolveFileName(fromRoot(resolved.components), "");
-  if (again.errorNumber != 0 || again.components != resolved.components) {
+  const ResolvedName again = framefile::resolveFileName(fromRoot(shortCodes(resolved)), "");
+  if (again.errorNumber != 0 || shortCodes(again) != shortCodes(resolved)) {
     return "the resolved name does not resolve to itself";
   }
-  if (!resolved.typedComponents.empty() &&
-      resolved.typedComponents.back().find_first_of("*?") != std::string::npos) {
+  if (!resolved.components.empty() &&
+      resolved.components.back().typedCodes.find_first_of("*?") != std::string::npos) {
     return "a wildcard in the last component passed";
   }
   return {};
@@ -160,8 +167,8 @@ inline std::string fileNameFault(const std::uint8_t* data, std::size_t size) {
   if (upperCased.errorNumber != resolved.errorNumber) return "case changes the error";
   std::vector<std::string> expected;
   expected.reserve(resolved.components.size());
-  for (const std::string& component : resolved.components) expected.push_back(upper(component));
-  if (upperCased.components != expected) return "case changes more than the letters";
+  for (const std::string& component : shortCodes(resolved)) expected.push_back(upper(component));
+  if (shortCodes(upperCased) != expected) return "case changes more than the letters";
 
   std::string slashes = name;
   for (char& c : slashes) {
@@ -169,7 +176,7 @@ inline std::string fileNameFault(const std::uint8_t* data, std::size_t size) {
   }
   const ResolvedName withSlashes = framefile::resolveFileName(slashes, kCurrentDirectory);
   if (withSlashes.errorNumber != resolved.errorNumber ||
-      withSlashes.components != resolved.components ||
+      shortCodes(withSlashes) != shortCodes(resolved) ||
       withSlashes.baseDirectory != resolved.baseDirectory) {
     return "the separator typed changes the answer";
   }
