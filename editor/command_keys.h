@@ -4,7 +4,8 @@
 #pragma once
 
 #include "editor/frame_fields.h"
-#include "editor/program_flow.h"
+#include "editor/program.h"
+#include "editor/step.h"
 
 namespace editor {
 

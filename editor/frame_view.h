@@ -2,7 +2,8 @@
 // holds them now, with the menu of command keys.
 #pragma once
 
-#include "editor/program_flow.h"
+#include "editor/program.h"
+#include "editor/step.h"
 
 namespace editor {
 

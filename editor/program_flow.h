@@ -4,21 +4,9 @@
 #pragma once
 
 #include "editor/program.h"
+#include "editor/step.h"
 
 namespace editor {
-
-enum class Step {
-  summaryScreen,
-  chooseFrame,
-  frameView,
-  commandKeys,
-  editSound,
-  editVolume,
-  editPriority,
-  editId,
-  editType,
-  quitScreen,
-};
 
 // Runs one step and returns the next.
 Step runStep(Program& program, Step step);

@@ -2,7 +2,8 @@
 // and the quit screen with its exit banner.
 #pragma once
 
-#include "editor/program_flow.h"
+#include "editor/program.h"
+#include "editor/step.h"
 
 namespace editor {
 

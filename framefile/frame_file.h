@@ -10,13 +10,12 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "framefile/access.h"
 #include "framefile/file_name.h"
 #include "framefile/open_directory.h"
 #include "terminal/saved_settings.h"
 
 namespace framefile {
-
-enum class Access { readWrite, writeOnly, readOnly };
 
 struct FrameFile {
   int number = 0;        // file number, 0 while nothing is open

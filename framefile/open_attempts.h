@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ends/run_time_error.h"
-#include "framefile/frame_file.h"
+#include "framefile/access.h"
 
 namespace framefile {
 
