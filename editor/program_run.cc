@@ -1,5 +1,7 @@
 #include "editor/program_run.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -20,7 +22,8 @@ constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
 // The one end whose text must not be lost: when standard output refuses it (a full
 // device, a pipe whose reader has gone), it goes to standard error as well.
 void writeReport(Program& program, const ends::ProgramEnd& end) {
-  const std::string report = fatalReport(end);
+  std::array<char, kFatalReportRoom> room;
+  const std::string_view report = fatalReport(end, room);
   console::Console& c = program.console;
   if (!console::writePlain(c, report)) console::writeStandardError(c, report);
 }
@@ -36,16 +39,14 @@ void hitAnyKey(Program& program) {
 
 }  // namespace
 
-std::string fatalReport(const ends::ProgramEnd& end) {
-  std::string report = "\r\n";
-  report += ends::errorMessageText(end.errorNumber);
-  report += " in ";
-  report += "module ";
-  report += kModuleName;
-  report += " at address ";
-  report += ends::formatAddress(end);
-  report += "\r\n";
-  return report;
+std::string_view fatalReport(const ends::ProgramEnd& end, std::span<char, kFatalReportRoom> room) {
+  const std::string_view message = ends::errorMessage(end.errorNumber);
+  const int length = std::snprintf(
+      room.data(), room.size(), "\r\n%.*s in module %.*s at address %04X:%04X\r\n",
+      static_cast<int>(message.size()), message.data(), static_cast<int>(kModuleName.size()),
+      kModuleName.data(), static_cast<unsigned>(end.segment), static_cast<unsigned>(end.offset));
+  if (length <= 0) return {};
+  return {room.data(), std::min(static_cast<std::size_t>(length), room.size() - 1)};
 }
 
 ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end) {
@@ -121,16 +122,9 @@ int runProgram(Program& program, int argc, const char* const* argv) {
 int endWithoutRoom(std::source_location where) {
   const ends::ProgramEnd end = ends::locate(
       ends::ProgramEnd{ends::EndKind::runTimeError, ends::kOutOfMemory, 0, 0, 0}, where);
-  const std::string_view message = ends::errorMessage(end.errorNumber);
-  // Composed in place: the report's own std::string may find no room.
-  char report[96];
-  const int length = std::snprintf(
-      report, sizeof report, "\r\n%.*s in module %.*s at address %04X:%04X\r\n",
-      static_cast<int>(message.size()), message.data(), static_cast<int>(kModuleName.size()),
-      kModuleName.data(), static_cast<unsigned>(end.segment), static_cast<unsigned>(end.offset));
-  if (length > 0) {
-    console::writeBeforeStart(std::string_view(report, static_cast<std::size_t>(length)));
-  }
+  std::array<char, kFatalReportRoom> room;
+  const std::string_view report = fatalReport(end, room);
+  if (!report.empty()) console::writeBeforeStart(report);
   return 0;
 }
 

@@ -4,8 +4,10 @@
 // restores the terminal. The exit status is 0 for every end.
 #pragma once
 
+#include <cstddef>
 #include <source_location>
-#include <string>
+#include <span>
+#include <string_view>
 
 #include "editor/program.h"
 #include "ends/program_end.h"
@@ -20,9 +22,13 @@ ends::ProgramEnd runFromStart(Program& program);
 // that stands: `end`, or the outside signal that broke off the report's key wait.
 ends::ProgramEnd finishProgram(Program& program, const ends::ProgramEnd& end);
 
+// Room for the longest fatal error report.
+inline constexpr std::size_t kFatalReportRoom = 96;
+
 // The fatal error report line pair: CR LF, message, " in module CUEPAT2B at address ",
-// the address, CR LF.
-std::string fatalReport(const ends::ProgramEnd& end);
+// the address, CR LF. Composed in the caller's `room` without allocating, so that the
+// end without room for a string writes the same report; returns the text in `room`.
+std::string_view fatalReport(const ends::ProgramEnd& end, std::span<char, kFatalReportRoom> room);
 
 // main: the command-line tail of `argv`, consoleStart, the run, the end. Returns the
 // exit status (0); an outside signal ends the process by that signal instead, once the
