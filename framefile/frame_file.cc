@@ -58,6 +58,20 @@ void checkTransferEnd(std::int32_t position, std::size_t size, const std::source
   }
 }
 
+// One transfer of the file, retried while a signal interrupts it: on a character device
+// by `onDevice` once the device is ready for it (a stop or an ending signal is acted on
+// before the call can block), on anything else by `atPosition`. Returns what the call
+// returned, -1 with errno on failure.
+template <typename DeviceCall, typename PositionedCall>
+ssize_t transferRetried(const FrameFile& file, terminal::signals::Transfer transfer,
+                        DeviceCall onDevice, PositionedCall atPosition) {
+  return retryWhileInterrupted([&] {
+    if (!file.characterDevice) return atPosition();
+    terminal::signals::waitForDevice(file.fd, transfer);
+    return onDevice();
+  });
+}
+
 // Disk full ends the program with the file closed, as a short write does.
 [[noreturn]] void raiseTransferError(FrameFile& file, ends::RunTimeError number,
                                      const std::source_location& where) {
@@ -144,12 +158,9 @@ int openFrameFile(FrameFile& file, const TypedName& name,
 void readAt(FrameFile& file, int fileNumber, std::int32_t position, void* destination, int count,
             std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
-  const ssize_t taken = retryWhileInterrupted([&] {
-    // A stop or an ending signal is acted on before the device read can block
-    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, terminal::signals::Transfer::read);
-    return file.characterDevice ? ::read(file.fd, destination, size)
-                                : ::pread(file.fd, destination, size, position - 1);
-  });
+  const ssize_t taken = transferRetried(
+      file, terminal::signals::Transfer::read, [&] { return ::read(file.fd, destination, size); },
+      [&] { return ::pread(file.fd, destination, size, position - 1); });
   if (taken < 0) {
     ends::raiseRunTimeError(runTimeErrorFor(Operation::read, errno, file.characterDevice),
                               where);
@@ -164,12 +175,9 @@ void writeAt(FrameFile& file, int fileNumber, std::int32_t position, const void*
              int count, std::source_location where) {
   const std::size_t size = checkedTransferSize(file, fileNumber, position, count, where);
   checkNameLeadsToFile(file, where);
-  const ssize_t taken = retryWhileInterrupted([&] {
-    // As for the read
-    if (file.characterDevice) terminal::signals::waitForDevice(file.fd, terminal::signals::Transfer::write);
-    return file.characterDevice ? ::write(file.fd, source, size)
-                                : ::pwrite(file.fd, source, size, position - 1);
-  });
+  const ssize_t taken = transferRetried(
+      file, terminal::signals::Transfer::write, [&] { return ::write(file.fd, source, size); },
+      [&] { return ::pwrite(file.fd, source, size, position - 1); });
   if (taken < 0) {
     raiseTransferError(file, runTimeErrorFor(Operation::write, errno, file.characterDevice),
                        where);
