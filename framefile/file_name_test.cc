@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/case_name.h"
 
 namespace framefile {
 namespace {
@@ -204,8 +203,7 @@ TEST_P(NameRules, ResolveOrFail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases),
-                         testing_support::caseName<NameCase>);
+INSTANTIATE_TEST_SUITE_P(Table, NameRules, ::testing::ValuesIn(kNameCases));
 
 TEST(NameRules, KeepsTheTypedSpellingBesideTheShortForm) {
   const ResolvedName resolved =

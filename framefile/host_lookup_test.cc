@@ -60,22 +60,20 @@ const std::vector<MatchCase> kMatchCases = {
     {"EmptyDirectory", {}, "data.frm", ""},
 };
 
-std::string caseName(const ::testing::TestParamInfo<std::size_t>& info) {
-  return kMatchCases[info.param].what;
-}
+// Where gtest prints the parameter (the list of tests): its name only.
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.what; }
 
-class MatchingEntry : public ::testing::TestWithParam<std::size_t> {};
+class MatchingEntry : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchingEntry, Finds) {
-  const MatchCase& c = kMatchCases[GetParam()];
+  const MatchCase& c = GetParam();
   SCOPED_TRACE(::testing::Message() << c);
   const std::optional<std::string> shortName = shortForm(c.typed);
   ASSERT_TRUE(shortName.has_value());
   EXPECT_EQ(matchingEntry(c.entries, c.typed, shortName.value_or("")), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MatchingEntry,
-                         ::testing::Range<std::size_t>(0, kMatchCases.size()), caseName);
+INSTANTIATE_TEST_SUITE_P(Table, MatchingEntry, ::testing::ValuesIn(kMatchCases));
 
 HostPath lookUp(const std::string& typed, const std::string& currentDirectory) {
   const ResolvedName resolved = resolveFileName(typed, currentDirectory);

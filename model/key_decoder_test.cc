@@ -349,7 +349,7 @@ const Case kIntroducersAlone[] = {
     {"AfterAKey", "1\x1b]", {ch('1')}},
     {"DcsIsAltP", "\x1bP", {ext(0x19)}},
     {"SosIsAltX", "\x1bX", {ext(0x2D)}},
-    {"DcsIntroducerThenEnterIsAltPAndEnter", "\x1bP\r", {ext(0x19), ch(13)}},
+    {"DcsIntroducerThenEnter", "\x1bP\r", {ext(0x19), ch(13)}},
 };
 INSTANTIATE_TEST_SUITE_P(IntroducersAlone, KeyDecoderTable, testing::ValuesIn(kIntroducersAlone));
 

@@ -221,7 +221,7 @@ model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd, std::strin
   return screen;
 }
 
-TEST(TerminalModesForeground, MltermsForegroundIsSetLightAndGivenBackAsItWasReported) {
+TEST(TerminalModesForeground, MltermsForegroundIsSetAndGivenBackAsReported) {
   for (const ForegroundCase& c : kForegroundCases) {
     SCOPED_TRACE(c.what);
     Pty pty(80, 25);

@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Press{"ShiftLeft", "\x1b[1;2D"}, Press{"ShiftHome", "\x1b[1;2H"},
                       Press{"CtrlDelete", "\x1b[3;5~"}, Press{"StInsert", "\x1b[4h"},
                       Press{"StDelete", "\x1b[P"}, Press{"GlyphWithoutCode", "\xc3\xb8"},
-                      Press{"Letter", "x"}),
-    [](const ::testing::TestParamInfo<Press>& info) { return std::string(info.param.name); });
+                      Press{"Letter", "x"}));
 
 }  // namespace
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,8 +24,7 @@ const std::string kVolumePrompt = "Enter Volume? ";
 constexpr int kLineStart = 15;  // the column after the prompt
 
 // One step of typing: "=text" is typed as it is, "#1b5b48" sent as raw bytes (hex),
-// "?text" waits until the line shows that text (after Esc, whose 50 ms of quiet must
-// pass before the next key), anything else is a tmux key name.
+// "?text" waits until the line shows that text, anything else is a tmux key name.
 struct KeyCase {
   const char* name;
   std::vector<std::string> steps;
@@ -43,16 +43,23 @@ std::string hexBytes(const std::string& hex) {
   return bytes;
 }
 
-void runStep(const TmuxSession& tmux, const std::string& step) {
+// Each key is taken and answered before the next is sent, so that no timing of the
+// machine joins two steps (Esc and a digit after it would be Alt and the digit).
+void runStep(const TerminalRun& run, const std::string& step) {
+  const TmuxSession& tmux = run.tmux();
+  if (step[0] == '?') {
+    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + step.substr(1)))) << tmux.dump();
+    return;
+  }
+  const std::uint64_t before = run.bytesRead();
   if (step[0] == '=') {
     tmux.sendText(step.substr(1));
   } else if (step[0] == '#') {
     tmux.sendBytes(hexBytes(step.substr(1)));
-  } else if (step[0] == '?') {
-    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + step.substr(1)))) << tmux.dump();
   } else {
     tmux.sendKeys({step});
   }
+  ASSERT_TRUE(run.waitUntilKeysTaken(before)) << "step " << step << "\n" << tmux.dump();
 }
 
 // Runs the cases one after the other in one session at the Volume prompt of frame 1,
@@ -71,7 +78,7 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
     tmux.sendText("v");
     ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
     for (const std::string& step : c.steps) {
-      runStep(tmux, step);
+      runStep(run, step);
       if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + c.line))) << tmux.dump();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -298,8 +297,7 @@ TEST_P(FatalError, WaitsForAKey) {
 
 INSTANTIATE_TEST_SUITE_P(Consoles, FatalError,
                          ::testing::Values(ConsoleCase{"OnTheControllingTerminal", false},
-                                           ConsoleCase{"Detached", true}),
-                         caseName<ConsoleCase>);
+                                           ConsoleCase{"Detached", true}));
 
 struct BreakCase {
   const char* name;
@@ -348,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, CtrlCAtAPrompt,
     ::testing::Values(BreakCase{"FramePrompt", {}, 7, kFramePrompt},
                       BreakCase{"EditPrompt", {"1", "\r", "v"}, 23, "Enter Volume? "},
-                      BreakCase{"EditPromptDetached", {"1", "\r", "v"}, 23, "Enter Volume? ", true}),
-    caseName<BreakCase>);
+                      BreakCase{"EditPromptDetached", {"1", "\r", "v"}, 23, "Enter Volume? ", true}));
 
 // Stopped and continued (as a shell's job control does, which may reset the terminal
 // meanwhile): the program puts the terminal back in raw mode and redraws whole.

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/case_name.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/plain_text_pane.h"
@@ -247,8 +246,7 @@ TEST_P(ResizeWhileAReportWaits, KeepsTheReport) {
 
 INSTANTIATE_TEST_SUITE_P(Reports, ResizeWhileAReportWaits,
                          ::testing::Values(ReportCase{"FatalReport", {"-1", "Enter"}, 17},
-                                           ReportCase{"Break", {"12", "C-c"}, 8}),
-                         caseName<ReportCase>);
+                                           ReportCase{"Break", {"12", "C-c"}, 8}));
 
 // Terminals smaller than the screen: the Volume prompt (row 23) lies outside the
 // visible part of 100 x 20 and 30 x 10, inside that of 40 x 24. While it is outside the
@@ -355,8 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SmallTerminalCase{"BreakAt30x10", 30, 10, "12", true, false, true},
                       SmallTerminalCase{"ReportAt100x20", 100, 20, "-5", false, false, true},
                       SmallTerminalCase{"ReportAt40x24", 40, 24, "-5", false, true, false},
-                      SmallTerminalCase{"ReportAt30x10", 30, 10, "-5", false, false, true}),
-    caseName<SmallTerminalCase>);
+                      SmallTerminalCase{"ReportAt30x10", 30, 10, "-5", false, false, true}));
 
 // A cursor hidden outside the terminal shows again, in the shape of the moment, once a
 // larger terminal shows its place, and hides again when the terminal shrinks.

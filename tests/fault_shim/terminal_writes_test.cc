@@ -33,9 +33,8 @@ using namespace testing_support;
 
 // True while `pid` sleeps in ppoll, the call every wait of the program sleeps in.
 bool sleepsInItsWait(pid_t pid) {
-  if (!processStatus(pid).sleeping) return false;
-  const std::string call = readFile("/proc/" + std::to_string(pid) + "/syscall");
-  return !call.empty() && std::atol(call.c_str()) == SYS_ppoll;
+  const BlockedCall call = blockedCall(pid);
+  return call.blocked && call.number == SYS_ppoll;
 }
 
 // The program on a pseudo-terminal of 80 x 25, with the shim logging its writes.

@@ -88,4 +88,37 @@ struct SignalWhenAsleep {
   }
 };
 
+// The system call a process sleeps in, as /proc/<pid>/syscall gives it: the call's
+// number and its six arguments; `blocked` false while it runs (or is gone).
+struct BlockedCall {
+  bool blocked = false;
+  long number = -1;
+  std::uint64_t arguments[6] = {};
+};
+
+inline BlockedCall blockedCall(pid_t pid) {
+  BlockedCall call;
+  if (pid <= 0) return call;
+  std::istringstream fields(readFile("/proc/" + std::to_string(pid) + "/syscall"));
+  if (!(fields >> call.number) || call.number < 0) return call;
+  for (std::uint64_t& argument : call.arguments) {
+    std::string hex;
+    if (!(fields >> hex)) return call;
+    argument = std::strtoull(hex.c_str(), nullptr, 16);
+  }
+  call.blocked = true;
+  return call;
+}
+
+// The bytes the process has read so far, by any read call on any descriptor (rchar of
+// /proc/<pid>/io); 0 when it cannot be read.
+inline std::uint64_t bytesReadBy(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/io"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
 }  // namespace testing_support

@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -132,6 +134,28 @@ class TerminalRun {
     return pollUntil([&] {
       const ProcessStatus status = processStatus(pid());
       return status.sleeping && !status.pending(signalNumber);
+    });
+  }
+
+  // The bytes the program has read so far, keys included (see waitUntilKeysTaken).
+  std::uint64_t bytesRead() const { return bytesReadBy(pid()); }
+  // Waits until every key sent so far has been taken and answered: the program has read
+  // more than `before` bytes (bytesRead before the keys were sent), nothing waits in the
+  // terminal's input queue, and the program sleeps in ppoll without a time limit, so no
+  // ESC awaits its quiet time. A key sent next can then never join one before it.
+  bool waitUntilKeysTaken(std::uint64_t before) const {
+    const std::string device = tmux().display("#{pane_tty}");
+    return pollUntil([&] {
+      if (bytesRead() <= before) return false;
+      const BlockedCall call = blockedCall(pid());
+      if (!call.blocked || call.number != SYS_ppoll || call.arguments[2] != 0) return false;
+      const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      int queued = -1;
+      if (fd >= 0) {
+        if (::ioctl(fd, FIONREAD, &queued) != 0) queued = -1;
+        ::close(fd);
+      }
+      return queued == 0;
     });
   }
 
