@@ -30,6 +30,7 @@ void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 // One field of each of the name's components, in order.
 std::vector<std::string> each(const ResolvedName& resolved, std::string NameComponent::*field) {
   std::vector<std::string> values;
+  values.reserve(resolved.components.size());
   for (const NameComponent& component : resolved.components) values.push_back(component.*field);
   return values;
 }

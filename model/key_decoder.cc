@@ -244,7 +244,7 @@ constexpr AltRow kAltRows[] = {
 
 static_assert([] {
   for (const AltRow& row : kAltRows) {
-    if (row.keys.size() != static_cast<std::size_t>(row.lastScan - row.firstScan + 1)) return false;
+    if (row.firstScan + row.keys.size() != std::size_t{row.lastScan} + 1) return false;
   }
   return true;
 }());

@@ -46,7 +46,7 @@ class ShimmedSession {
     size.ws_row = 25;
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-    const std::string directory = dir.path();
+    const std::string& directory = dir.path();
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::vector<std::string> environment = {
         "TERM=xterm-256color",
@@ -57,18 +57,19 @@ class ShimmedSession {
         std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
             "verify_asan_link_order=0",
     };
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = CUEPATCH_BINARY;
+    char name[] = "data.frm";
+    char* argv[] = {program, name, nullptr};
     pid_ = startChild([&] {
       ::close(master_);
       ::setsid();
       if (::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
       for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
       if (slave > 2) ::close(slave);
-      std::vector<char*> envp;
-      for (std::string& e : environment) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      char program[] = CUEPATCH_BINARY;
-      char name[] = "data.frm";
-      char* argv[] = {program, name, nullptr};
       ::execve(program, argv, envp.data());
     });
     ::close(slave);
