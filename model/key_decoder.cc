@@ -60,14 +60,15 @@ constexpr KeyScanCodes kScanCodes[] = {
 };
 
 // Every code the table gives is one that counts.
-static_assert([] {
+constexpr bool everyScanCodeCounts() {
   for (const KeyScanCodes& row : kScanCodes) {
     for (const std::uint8_t code : row.scan) {
       if (code != 0 && !isKnownScanCode(code)) return false;
     }
   }
   return true;
-}());
+}
+static_assert(everyScanCodeCounts());
 
 // The sequences of xterm, VT220, rxvt and the Linux console, unmodified or with the
 // modifier that the sequence itself stands for. The xterm, rxvt and ESC-prefix
@@ -242,12 +243,14 @@ constexpr AltRow kAltRows[] = {
     {"1234567890-=", scan::alt1, scan::altEquals},
 };
 
-static_assert([] {
+// Each row has a key for every code of its run.
+constexpr bool altRowsFillTheirRuns() {
   for (const AltRow& row : kAltRows) {
     if (row.firstScan + row.keys.size() != std::size_t{row.lastScan} + 1) return false;
   }
   return true;
-}());
+}
+static_assert(altRowsFillTheirRuns());
 
 std::optional<std::uint8_t> altScanCode(char c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

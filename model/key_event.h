@@ -106,12 +106,15 @@ static_assert(scan::f10 - scan::f1 == 9 && scan::shiftF10 - scan::shiftF1 == 9 &
               scan::ctrlF10 - scan::ctrlF1 == 9 && scan::altF10 - scan::altF1 == 9 &&
               scan::shiftF1 == scan::del + 1 && scan::ctrlF1 == scan::shiftF10 + 1 &&
               scan::altF1 == scan::ctrlF10 + 1);
-static_assert([] {
-  for (std::size_t i = 0; i < std::size(scan::kCounted); ++i) {
-    if (scan::kCounted[i].first > scan::kCounted[i].last) return false;
-    if (i > 0 && scan::kCounted[i].first <= scan::kCounted[i - 1].last) return false;
+namespace scan {
+constexpr bool runsAscendApart() {
+  for (std::size_t i = 0; i < std::size(kCounted); ++i) {
+    if (kCounted[i].first > kCounted[i].last) return false;
+    if (i > 0 && kCounted[i].first <= kCounted[i - 1].last) return false;
   }
   return true;
-}());
+}
+static_assert(runsAscendApart());
+}  // namespace scan
 
 }  // namespace model
