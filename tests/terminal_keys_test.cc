@@ -24,7 +24,11 @@ const std::string kVolumePrompt = "Enter Volume? ";
 constexpr int kLineStart = 15;  // the column after the prompt
 
 // One step of typing: "=text" is typed as it is, "#1b5b48" sent as raw bytes (hex),
-// "?text" waits until the line shows that text, anything else is a tmux key name.
+// "?text" waits until the line shows that text, anything else is a tmux key name. A
+// step is sent once the program has taken and answered the steps before, so that no
+// timing of the machine joins two keys (Esc and a digit after it would be Alt and the
+// digit); "&" before a step sends it at once instead, as the second half of a sequence
+// that a terminal sent in two writes.
 struct KeyCase {
   const char* name;
   std::vector<std::string> steps;
@@ -43,15 +47,7 @@ std::string hexBytes(const std::string& hex) {
   return bytes;
 }
 
-// Each key is taken and answered before the next is sent, so that no timing of the
-// machine joins two steps (Esc and a digit after it would be Alt and the digit).
-void runStep(const TerminalRun& run, const std::string& step) {
-  const TmuxSession& tmux = run.tmux();
-  if (step[0] == '?') {
-    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + step.substr(1)))) << tmux.dump();
-    return;
-  }
-  const std::uint64_t before = run.bytesRead();
+void sendStep(const TmuxSession& tmux, const std::string& step) {
   if (step[0] == '=') {
     tmux.sendText(step.substr(1));
   } else if (step[0] == '#') {
@@ -59,7 +55,23 @@ void runStep(const TerminalRun& run, const std::string& step) {
   } else {
     tmux.sendKeys({step});
   }
-  ASSERT_TRUE(run.waitUntilKeysTaken(before)) << "step " << step << "\n" << tmux.dump();
+}
+
+void runSteps(const TerminalRun& run, const std::vector<std::string>& steps) {
+  const TmuxSession& tmux = run.tmux();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string& step = steps[i];
+    if (step[0] == '?') {
+      ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + step.substr(1)))) << tmux.dump();
+      continue;
+    }
+    const std::uint64_t before = run.bytesRead();
+    sendStep(tmux, step[0] == '&' ? step.substr(1) : step);
+    const bool nextFollowsAtOnce = i + 1 < steps.size() && steps[i + 1][0] == '&';
+    if (!nextFollowsAtOnce) {
+      ASSERT_TRUE(run.waitUntilKeysTaken(before)) << "step " << step << "\n" << tmux.dump();
+    }
+  }
 }
 
 // Runs the cases one after the other in one session at the Volume prompt of frame 1,
@@ -77,10 +89,8 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
     SCOPED_TRACE(c.name);
     tmux.sendText("v");
     ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
-    for (const std::string& step : c.steps) {
-      runStep(run, step);
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    runSteps(run, c.steps);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + c.line))) << tmux.dump();
     EXPECT_TRUE(cursorBecomes(tmux, "visible 23," + std::to_string(c.cursorColumn)));
     tmux.sendKeys({"Enter"});
@@ -222,7 +232,7 @@ TEST_F(TerminalSequences, OfEachTerminalFamily) {
       {"st CSI 2 K Shift-Delete has no key", {"=1", "#1b5b324b", "=2"}, "12", s + 2, 12, 0},
       {"keypad SS3 k, q and u: +15", {"#1b4f6b", "#1b4f71", "#1b4f75"}, "+15", s + 3, 15, 0},
       {"a pasted OSC is dropped whole", {"=1", "#1b5d303b50574e454407", "=2"}, "12", s + 2, 12, 0},
-      {"an OSC in two pieces", {"=1", "#1b5d303b5057", "#4e45441b5c", "=2"}, "12", s + 2, 12, 0},
+      {"an OSC in two pieces", {"=1", "#1b5d303b5057", "&#4e45441b5c", "=2"}, "12", s + 2, 12, 0},
       {"a pasted APC is dropped whole", {"=1", "#1b5f47613d311b5c", "=2"}, "12", s + 2, 12, 0},
   };
   runKeyCases(cases, "tmux-256color");
