@@ -337,14 +337,14 @@ const Case kStrings[] = {
     {"ColourReport", "\x1b]11;rgb:0000/0000/0000\x1b\\k", {ch('k')}},
     {"CyrillicEmInsideIsContents", "\x1b]2;\xd0\x9c\x07k", {ch('k')}},
     {"TitleWithUtf8EndedByUtf8St", "\x1b]2;\xd0\x9c\xc2\x9ck", {ch('k')}},
-    {"OpenerOfAnotherKindInsideIsContents", "\x1b]0;\x9b" "31m\x07k", {ch('k')}},
+    {"OtherOpenerInsideIsContents", "\x1b]0;\x9b" "31m\x07k", {ch('k')}},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, KeyDecoderTable, testing::ValuesIn(kStrings));
 
 // A string introducer that nothing follows within the quiet time is what was typed.
 const Case kIntroducersAlone[] = {
     {"AltBracketHasNoScanCode", "\x1b]", {}},
-    {"AltUnderscoreHasNoScanCode", "\x1b_", {}},
+    {"AltUnderscoreHasNoCode", "\x1b_", {}},
     {"AltCaretHasNoScanCode", "\x1b^", {}},
     {"AfterAKey", "1\x1b]", {ch('1')}},
     {"DcsIsAltP", "\x1bP", {ext(0x19)}},
