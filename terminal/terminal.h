@@ -71,7 +71,7 @@ struct Terminal {
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   int beeps = 0;                // beeps that fell due (also counted when headless)
-  bool bellSounded = false;     // a BEL went out, and nothing was drawn or awaited since
+  bool bellSounded = false;     // a BEL went out, and no cell was drawn nor pause waited since
   bool closed = false;          // closeTerminal has run
   bool held = false;            // plain output stands after the screen (holdTerminal)
   bool erasesInColour = true;   // erasing fills with the current background (decided by

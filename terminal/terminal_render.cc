@@ -284,13 +284,16 @@ void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
             terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
   if (terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
   drawCells(d);
+  // Only a change of the cells is a screen update for the beeps: the cursor shown for a
+  // key and hidden again for a beep is none.
+  const bool cellsDrawn = !d.out.empty();
   placeCursor(d);
   terminal.shownRow = d.row;
   terminal.shownColumn = d.row == 0 ? 0 : d.column;
   terminal.shownAttribute = d.attribute < 0 ? kUnknown : static_cast<std::uint8_t>(d.attribute);
   if (d.out.empty()) return;
   send(terminal, d.out);
-  terminal.bellSounded = false;  // a screen update: the next beep sounds
+  if (cellsDrawn) terminal.bellSounded = false;  // a screen update: the next beep sounds
 }
 
 void placePlainText(Terminal& terminal, const model::ScreenState& screen, std::string_view bytes) {

@@ -49,8 +49,9 @@ void holdTerminal(Terminal& terminal);
 void invalidateTerminal(Terminal& terminal);
 
 // Syncs, then sounds BEL. Beeps that fall due within one screen update sound as one
-// BEL: while nothing was drawn since the last BEL and no wait came between, a beep is
-// counted but not sent again (a long paste refused run by run would send thousands).
+// BEL: while no cell was drawn since the last BEL and no wait of 50 ms or more (a pause
+// in the keys) came between, a beep is counted but not sent again (a long paste refused
+// run by run would send thousands; the cursor shown for each key draws no cell).
 void ringBell(Terminal& terminal, const model::ScreenState& screen);
 
 // Writes bytes straight to the terminal (the fatal report when standard output is the

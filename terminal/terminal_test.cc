@@ -13,6 +13,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "terminal/terminal_input.h"
 #include "terminal/terminal_render.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/terminal_waits.h"
@@ -474,32 +475,48 @@ TEST_F(TerminalTest, BellComesAfterTheScreenIsUpToDate) {
 }
 
 // Beeps that fall due within one screen update sound as one BEL, and each counts; a
-// change drawn or a wait between them makes the next one sound.
+// change drawn or a pause in the keys between them makes the next one sound. The
+// cursor shown for a key and a wait that a key ends at once (a paste) are neither.
 TEST_F(TerminalTest, BeepsWithinOneScreenUpdateSoundOnce) {
   const struct {
     const char* what;
-    void (*between)(Terminal&, model::ScreenState&, int slave);
+    void (*between)(Terminal&, model::ScreenState&, const Pty& pty);
     int bells;
   } cases[] = {
-      {"nothing between", [](Terminal&, model::ScreenState&, int) {}, 1},
+      {"nothing between", [](Terminal&, model::ScreenState&, const Pty&) {}, 1},
       {"a cell drawn between",
-       [](Terminal& t, model::ScreenState& s, int) {
+       [](Terminal& t, model::ScreenState& s, const Pty&) {
          s.at(2, 2).code = static_cast<std::uint8_t>(s.at(2, 2).code == 'x' ? 'y' : 'x');
          syncTerminal(t, s);
        },
        2},
-      {"a sync with nothing to draw", [](Terminal& t, model::ScreenState& s, int) { syncTerminal(t, s); }, 1},
-      {"a wait for a key between",
-       [](Terminal& t, model::ScreenState& s, int slave) { waitForAKey(t, s, slave); }, 2},
+      {"a sync with nothing to draw", [](Terminal& t, model::ScreenState& s, const Pty&) { syncTerminal(t, s); }, 1},
+      {"the cursor shown between",
+       [](Terminal& t, model::ScreenState& s, const Pty&) {
+         s.cursorShape = model::CursorShape::block;
+         syncTerminal(t, s);
+         s.cursorShape = model::CursorShape::hidden;
+       },
+       1},
+      {"a wait that a key ends at once",
+       [](Terminal& t, model::ScreenState& s, const Pty& pty) {
+         ASSERT_EQ(::write(pty.master, "1", 1), 1);
+         model::Clock driven = model::drivenClock();
+         EXPECT_TRUE(waitReadable(t, s, driven, pty.slave, model::clockNow(driven) + std::chrono::seconds(1)));
+         discardTyped(t);
+       },
+       1},
+      {"a pause of 50 ms in the keys between",
+       [](Terminal& t, model::ScreenState& s, const Pty& pty) { waitForAKey(t, s, pty.slave); }, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto before = terminal.bytesSent;
     const int beepsBefore = terminal.beeps;
-    waitForAKey(terminal, screen, pty.slave);  // each case starts after a wait
+    waitForAKey(terminal, screen, pty.slave);  // each case starts after a pause
     for (int i = 0; i < 3; ++i) {
       ringBell(terminal, screen);
-      if (i == 1) c.between(terminal, screen, pty.slave);
+      if (i == 1) c.between(terminal, screen, pty);
     }
     const std::string out = sentSince(before);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "ends/program_end.h"
@@ -70,10 +71,15 @@ void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen) {
   if (redraw) syncTerminal(terminal, screen);
 }
 
-bool waitReadable(Terminal& terminal, const model::ScreenState& screen, model::Clock& clock, int fd,
-                  std::optional<model::ClockTime> deadline) {
-  // A beep after a wait is a new one; a mere look is no wait.
-  if (!deadline || *deadline > model::clockNow(clock)) terminal.bellSounded = false;
+namespace {
+
+// A wait at least this long is a pause in the keys (a person presses a key again), and
+// the next beep sounds. A paste that the terminal hands over piece by piece leaves far
+// shorter gaps, so its refused runs keep to the one BEL.
+constexpr auto kPauseBeforeNewBell = std::chrono::milliseconds(50);
+
+bool pollUntilDeadline(Terminal& terminal, const model::ScreenState& screen, model::Clock& clock, int fd,
+                       std::optional<model::ClockTime> deadline) {
   for (;;) {
     const int timeout = model::sleepMilliseconds(clock, deadline);
     if (fd < 0 && timeout < 0) return false;  // nothing to wait for
@@ -84,6 +90,16 @@ bool waitReadable(Terminal& terminal, const model::ScreenState& screen, model::C
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool waitReadable(Terminal& terminal, const model::ScreenState& screen, model::Clock& clock, int fd,
+                  std::optional<model::ClockTime> deadline) {
+  const model::ClockTime start = model::clockNow(clock);
+  const bool readable = pollUntilDeadline(terminal, screen, clock, fd, deadline);
+  if (model::clockNow(clock) - start >= kPauseBeforeNewBell) terminal.bellSounded = false;
+  return readable;
 }
 
 bool waitForBytes(Terminal& terminal, const model::ScreenState& screen, int fd) {
