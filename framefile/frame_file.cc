@@ -114,7 +114,9 @@ OpenedHandle lookedUpAndOpened(const ResolvedName& resolved, HostPath& host,
 }
 
 // The name still leads to the open file: the same file (device and inode) stands at
-// it, and the file still has a name (a link count above 0).
+// it, and the file still has a name (a link count above 0). Another file at the name is
+// told first: a file replaced by a rename has no name left either, but the name is
+// not gone.
 void checkNameLeadsToFile(const FrameFile& file, const std::source_location& where) {
   struct stat opened;
   struct stat named;
@@ -124,10 +126,10 @@ void checkNameLeadsToFile(const FrameFile& file, const std::source_location& whe
   if (::fstatat(file.directory.fd, file.entry.c_str(), &named, 0) != 0) {
     ends::raiseRunTimeError(runTimeErrorFor(Operation::nameCheck, errno, false), where);
   }
-  if (opened.st_nlink == 0) ends::raiseRunTimeError(ends::kFileNotFound, where);
   if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
     ends::raiseRunTimeError(ends::kPathFileAccessError, where);
   }
+  if (opened.st_nlink == 0) ends::raiseRunTimeError(ends::kFileNotFound, where);
 }
 
 }  // namespace

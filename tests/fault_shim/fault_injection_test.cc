@@ -284,7 +284,8 @@ namespace {
 // Another program replaces the frame file by a rename (as many editors save) or deletes
 // it between two edits. The second edit writes nothing and ends the program: the name
 // leads to another file (75) or to none (53). A second link made before the run shows
-// the old file: it holds the first edit and not the second.
+// the old file: it holds the first edit and not the second. Without it, the replaced
+// file has no name left, and still the name leads to another file (75).
 TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
   const std::string original = frameFileBytes(2, kFrames);
   const std::string volume77 = withByte(original, 36 + 9, 77);
@@ -294,17 +295,22 @@ TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
     std::string action;  // after the first edit's sync; the names relative to the directory
     const char* message;
     std::string atTheName;  // the bytes at data.frm afterwards; "-": nothing there
+    bool secondLink = true;  // the file has a second name, "kept"
   };
   const NameCase cases[] = {
       {"replaced by a rename", "rename other data.frm", "Path/File access error", replacement},
       {"deleted", "unlink data.frm", "File not found", "-"},
+      {"replaced by a rename, no second name", "rename other data.frm", "Path/File access error",
+       replacement, false},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     writeFile(dir.file("data.frm"), original);
     writeFile(dir.file("other"), replacement);
-    ASSERT_EQ(::link(dir.file("data.frm").c_str(), dir.file("kept").c_str()), 0);
+    if (c.secondLink) {
+      ASSERT_EQ(::link(dir.file("data.frm").c_str(), dir.file("kept").c_str()), 0);
+    }
     std::string action = c.action;
     for (const char* name : {"other", "data.frm"}) {
       const std::size_t at = action.find(name);
@@ -331,7 +337,9 @@ TEST(NameChecked, AFileReplacedOrDeletedBetweenTwoEditsGetsNoSecondWrite) {
                   "\r\nEnter Volume? 77\r\n" +
                   frameViewTranscript(" 1 ", cueFieldsAt(volume77, 41, 46, 45, 47, 48)) +
                   "\r\nEnter Volume? 88\r\n" + reportTranscript(c.message));
-    EXPECT_EQ(readFile(dir.file("kept")), volume77) << "the old file kept the first edit only";
+    if (c.secondLink) {
+      EXPECT_EQ(readFile(dir.file("kept")), volume77) << "the old file kept the first edit only";
+    }
     if (c.atTheName == "-") {
       EXPECT_EQ(::access(dir.file("data.frm").c_str(), F_OK), -1);
     } else {
