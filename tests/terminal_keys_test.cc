@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -328,6 +330,81 @@ TEST_F(TerminalSequences, PastedGlyphsAreTextNotKeys) {
   const std::string output = run.output();
   EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 0);
   EXPECT_EQ(output.find("*Break*"), std::string::npos);
+}
+
+// A terminal string that nothing ends swallows only itself: once it has had its silence,
+// the keyboard waits for keys alone again (seen in /proc: the program read the string
+// and sleeps with no time limit), and what is typed next is typed, Enter included.
+// Alt-P with a digit at once starts a DCS string that way too; the digit is lost.
+TEST_F(TerminalSequences, AStringThatNothingEndsIsOverAfterItsSilence) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an OSC cut short", "\x1b]0;x"},
+      {"a DCS cut short", "\x1bP1$r"},
+      {"Alt-P and a digit at once", "\x1bP4"},
+      {"an OSC introduced in UTF-8", "\xc2\x9d" "0;x"},
+  };
+  TerminalRun run(frameFileBytes(1, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  const TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
+  int value = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmux.sendText("v");
+    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+    ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
+    const std::uint64_t before = bytesRead(run.pid());
+    tmux.sendBytes(c.bytes);
+    ASSERT_TRUE(pollUntil([&] {
+      return bytesRead(run.pid()) >= before + c.bytes.size() && waitsWithoutLimit(run.pid());
+    })) << "the string never ended";
+    EXPECT_EQ(tmux.row(23), trimRight(kVolumePrompt)) << "the string typed nothing";
+    ++value;
+    tmux.sendText(std::to_string(value));
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForRow(15, labelled("       Volume : ", value))) << tmux.dump();
+    EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), value);
+  }
+  tmux.sendText("q");
+  ASSERT_TRUE(run.waitForEnd()) << tmux.dump();
+  EXPECT_EQ(run.status(), 0);
+}
+
+// A long paste at a prompt whose line is full is refused run by run (16 characters
+// each); those beeps fall due with nothing drawn between and sound as one BEL, not
+// one a run. Only a pause of the terminal's in handing the paste over sounds another.
+TEST_F(TerminalSequences, ALongPasteRefusedRunByRunBeepsOnce) {
+  constexpr std::size_t kPasted = 64 * 1024;
+  constexpr std::size_t kRefusedRuns = (kPasted - 255) / 16;
+  TerminalRun run(frameFileBytes(1, kFrames));
+  ASSERT_EQ(run.startError(), "");
+  const TmuxSession& tmux = run.tmux();
+  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
+  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
+  tmux.sendText("v");
+  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
+  const std::uint64_t before = bytesRead(run.pid());
+  const TempDir dir;
+  writeFile(dir.file("paste"), std::string(kPasted, '7'));
+  ASSERT_EQ(tmux.tmux({"load-buffer", dir.file("paste")}).status, 0);
+  ASSERT_EQ(tmux.tmux({"paste-buffer", "-t", kTarget}).status, 0);
+  ASSERT_TRUE(pollUntil([&] {
+    return bytesRead(run.pid()) >= before + kPasted && waitsWithoutLimit(run.pid());
+  }, std::chrono::seconds(30)));
+  tmux.sendKeys({"C-c"});
+  ASSERT_TRUE(tmux.waitForText("*Break*")) << tmux.dump();
+  ASSERT_TRUE(run.answerUntilEnd());
+  const std::string output = run.output();
+  const std::size_t prompt = output.rfind("Volume?");
+  ASSERT_NE(prompt, std::string::npos);
+  const auto bells = static_cast<std::size_t>(std::count(output.begin() + static_cast<std::ptrdiff_t>(prompt), output.end(), '\a'));
+  EXPECT_GE(bells, 1u);
+  EXPECT_LT(bells, kRefusedRuns / 10) << "one BEL a refused run, or near it";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -114,6 +115,27 @@ inline BlockedCall blockedCall(pid_t pid) {
 // /proc/<pid>/io); 0 when it cannot be read.
 inline std::uint64_t bytesReadBy(pid_t pid) {
   if (pid <= 0) return 0;
+  std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/io"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// True while the process sleeps in a wait with no time limit (ppoll without a timeout, as
+// /proc shows its system call): the keyboard waits for the next key and for nothing
+// else, no Esc quiet time and no string's silence running.
+inline bool waitsWithoutLimit(pid_t pid) {
+  if (pid <= 0 || !processStatus(pid).sleeping) return false;
+  std::istringstream call(readFile("/proc/" + std::to_string(pid) + "/syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  call >> number >> fds >> count >> timeout;
+  return number == SYS_ppoll && timeout == "0x0";
+}
+
+// The bytes that the process has read so far, from any descriptor.
+inline std::uint64_t bytesRead(pid_t pid) {
   std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/io"));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("rchar:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
