@@ -162,7 +162,9 @@ TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
       {"Ctrl-End", {"=1234", "Left", "Left", "C-End"}, "12", s + 2, 12, 0},
       {"F1 is silent", {"=1", "F1", "F12", "=2"}, "12", s + 2, 12, 0},
       {"Up beeps", {"=1", "Up", "=2"}, "12", s + 2, 12, 1},
-      {"Down and Page Down beep", {"=1", "Down", "NPage", "=2"}, "12", s + 2, 12, 2},
+      // A digit between beeping keys draws a cell, so each beep sounds; keys that come
+      // together with nothing drawn between sound one BEL.
+      {"Down and Page Down beep", {"=1", "Down", "=3", "NPage", "=2"}, "132", s + 3, 132, 2},
       {"Page Up beeps", {"=1", "PPage", "=2"}, "12", s + 2, 12, 1},
       {"Alt-x beeps", {"=1", "M-x", "=2"}, "12", s + 2, 12, 1},
       {"Shift-Tab beeps", {"=1", "BTab", "=2"}, "12", s + 2, 12, 1},
@@ -182,8 +184,8 @@ TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
       {"Ctrl-] is Left", {"=15", "C-]", "=2"}, "12", s + 2, 12, 0},
       {"Ctrl-\\ is Right", {"=12", "C-\\"}, "12", s + 3, 12, 0},
       {"Ctrl-J does nothing", {"=1", "C-j", "=2"}, "12", s + 2, 12, 0},
-      {"Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_ beep", {"=1", "C-g", "C-l", "C-^", "C-_", "=2"}, "12",
-       s + 2, 12, 4},
+      {"Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_ beep",
+       {"=1", "C-g", "=1", "C-l", "=1", "C-^", "=1", "C-_", "=2"}, "11112", s + 5, 255, 4},
   };
   runKeyCases(cases, GetParam());
 }
