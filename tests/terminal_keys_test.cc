@@ -380,7 +380,7 @@ TEST_F(TerminalSequences, AStringThatNothingEndsIsOverAfterItsSilence) {
 // each); those beeps fall due with nothing drawn between and sound as one BEL, not
 // one a run. Only a pause of the terminal's in handing the paste over sounds another.
 TEST_F(TerminalSequences, ALongPasteRefusedRunByRunBeepsOnce) {
-  constexpr std::size_t kPasted = 64 * 1024;
+  constexpr std::size_t kPasted = std::size_t{64} * 1024;
   constexpr std::size_t kRefusedRuns = (kPasted - 255) / 16;
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
