@@ -359,10 +359,10 @@ TEST_F(TerminalSequences, AStringThatNothingEndsIsOverAfterItsSilence) {
     tmux.sendText("v");
     ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
     ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
-    const std::uint64_t before = bytesRead(run.pid());
+    const std::uint64_t before = run.bytesRead();
     tmux.sendBytes(c.bytes);
     ASSERT_TRUE(pollUntil([&] {
-      return bytesRead(run.pid()) >= before + c.bytes.size() && waitsWithoutLimit(run.pid());
+      return run.bytesRead() >= before + c.bytes.size() && waitsWithoutLimit(run.pid());
     })) << "the string never ended";
     EXPECT_EQ(tmux.row(23), trimRight(kVolumePrompt)) << "the string typed nothing";
     ++value;
@@ -390,13 +390,13 @@ TEST_F(TerminalSequences, ALongPasteRefusedRunByRunBeepsOnce) {
   tmux.sendText("v");
   ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
   ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
-  const std::uint64_t before = bytesRead(run.pid());
+  const std::uint64_t before = run.bytesRead();
   const TempDir dir;
   writeFile(dir.file("paste"), std::string(kPasted, '7'));
   ASSERT_EQ(tmux.tmux({"load-buffer", dir.file("paste")}).status, 0);
   ASSERT_EQ(tmux.tmux({"paste-buffer", "-t", kTarget}).status, 0);
   ASSERT_TRUE(pollUntil([&] {
-    return bytesRead(run.pid()) >= before + kPasted && waitsWithoutLimit(run.pid());
+    return run.bytesRead() >= before + kPasted && waitsWithoutLimit(run.pid());
   }, std::chrono::seconds(30)));
   tmux.sendKeys({"C-c"});
   ASSERT_TRUE(tmux.waitForText("*Break*")) << tmux.dump();

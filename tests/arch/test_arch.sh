@@ -106,6 +106,10 @@ if [[ -n $qemu ]]; then
   link="-Wl,--dynamic-linker=$libraries/$loader -Wl,--disable-new-dtags -Wl,-rpath,$libraries"
   cmake -B "$build" -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
   run=(in_namespace)
+  # The emulator makes each of the target's system calls as the host's, so /proc shows a
+  # program asleep in ppoll by the host's number: the tests that look there are told it.
+  host_ppoll=$(printf '#include <sys/syscall.h>\nSYS_ppoll\n' | cpp -P - | tail -n 1)
+  export CUEPATCH_HOST_SYS_PPOLL=$host_ppoll
 fi
 # The tests are listed at build time by running them, so the build runs on the target too.
 "${run[@]}" cmake --build "$build" -j "$jobs"

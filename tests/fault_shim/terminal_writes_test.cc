@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ using namespace testing_support;
 // True while `pid` sleeps in ppoll, the call every wait of the program sleeps in.
 bool sleepsInItsWait(pid_t pid) {
   const BlockedCall call = blockedCall(pid);
-  return call.blocked && call.number == SYS_ppoll;
+  return call.blocked && isPpoll(call.number);
 }
 
 // The program on a pseudo-terminal of 80 x 25, with the shim logging its writes.

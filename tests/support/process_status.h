@@ -122,25 +122,22 @@ inline std::uint64_t bytesReadBy(pid_t pid) {
   return 0;
 }
 
+// True when `number` is ppoll as /proc/<pid>/syscall shows it: the build's own number or,
+// where the programs run under an emulator (qemu-user makes each of the target's calls as
+// the host's), the host's number, which the run gives in CUEPATCH_HOST_SYS_PPOLL.
+inline bool isPpoll(long number) {
+  if (number == SYS_ppoll) return true;
+  const char* host = std::getenv("CUEPATCH_HOST_SYS_PPOLL");
+  return host != nullptr && *host != '\0' && number == std::strtol(host, nullptr, 10);
+}
+
 // True while the process sleeps in a wait with no time limit (ppoll without a timeout, as
 // /proc shows its system call): the keyboard waits for the next key and for nothing
 // else, no Esc quiet time and no string's silence running.
 inline bool waitsWithoutLimit(pid_t pid) {
   if (pid <= 0 || !processStatus(pid).sleeping) return false;
-  std::istringstream call(readFile("/proc/" + std::to_string(pid) + "/syscall"));
-  long number = -1;
-  std::string fds, count, timeout;
-  call >> number >> fds >> count >> timeout;
-  return number == SYS_ppoll && timeout == "0x0";
-}
-
-// The bytes that the process has read so far, from any descriptor.
-inline std::uint64_t bytesRead(pid_t pid) {
-  std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/io"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("rchar:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
-  }
-  return 0;
+  const BlockedCall call = blockedCall(pid);
+  return call.blocked && isPpoll(call.number) && call.arguments[2] == 0;
 }
 
 }  // namespace testing_support

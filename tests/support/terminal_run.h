@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -148,7 +147,7 @@ class TerminalRun {
     return pollUntil([&] {
       if (bytesRead() <= before) return false;
       const BlockedCall call = blockedCall(pid());
-      if (!call.blocked || call.number != SYS_ppoll || call.arguments[2] != 0) return false;
+      if (!call.blocked || !isPpoll(call.number) || call.arguments[2] != 0) return false;
       const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       int queued = -1;
       if (fd >= 0) {
