@@ -45,6 +45,8 @@ void consoleEnd(Console& console) {
   terminal::closeTerminal(console.terminal, console.screen, terminal::EndCursor::atScreenCursor);
 }
 
+void endsWithTheProcess(Console& console) { terminal::leaveHandlersToTheExit(console.terminal); }
+
 Console makeHeadlessConsole(int width, int height) {
   Console console;
   console.screen = model::makeScreenState(width, height);

@@ -67,6 +67,10 @@ bool standardStreamsOnConsole(const Console& console);
 // they were at start.
 void consoleEnd(Console& console);
 
+// For main's own run, whose process exits right after consoleEnd: the end leaves the
+// signal dispositions to die with the process instead of putting them back.
+void endsWithTheProcess(Console& console);
+
 // A console with no terminal: the screen model works in memory, nothing is drawn, keys
 // come only from keyboard.script and the clock is of the driven form. Neither stream is
 // redirected.

@@ -42,6 +42,41 @@ std::uint8_t readByte(Program& program, std::int32_t position, std::source_locat
   return byte;
 }
 
+FieldWindow readFieldWindow(Program& program, float basePosition, std::source_location where) {
+  FieldWindow window;
+  const double low = static_cast<double>(basePosition) + kSound.distance;
+  const double high = static_cast<double>(basePosition) + kType.distance;
+  // Rounding keeps the order, so every field lies from the rounded low to the rounded high.
+  if (program.frameFile.characterDevice || !(low > 1.0 && high < 2147483647.0)) return window;
+  window.first = roundToInt32(low, where);
+  window.count = roundToInt32(high, where) - window.first + 1;
+  framefile::readAt(program.frameFile, program.fileNumber, window.first, window.bytes,
+                    window.count, where);
+  return window;
+}
+
+namespace {
+
+bool holds(const FieldWindow& window, std::int32_t position, int size) {
+  return window.count > 0 && position >= window.first &&
+         static_cast<std::int64_t>(position) + size <= static_cast<std::int64_t>(window.first) + window.count;
+}
+
+}  // namespace
+
+std::int16_t readInteger(Program& program, const FieldWindow& window, std::int32_t position,
+                         std::source_location where) {
+  if (!holds(window, position, 2)) return readInteger(program, position, where);
+  const std::uint8_t* bytes = window.bytes + (position - window.first);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
+std::uint8_t readByte(Program& program, const FieldWindow& window, std::int32_t position,
+                      std::source_location where) {
+  if (!holds(window, position, 1)) return readByte(program, position, where);
+  return window.bytes[position - window.first];
+}
+
 void writeByte(Program& program, std::int32_t position, std::uint8_t value,
                std::source_location where) {
   framefile::writeAt(program.frameFile, program.fileNumber, position, &value, 1, where);

@@ -42,6 +42,25 @@ void writeInteger(Program& program, std::int32_t position, std::int16_t value,
 
 std::uint8_t readByte(Program& program, std::int32_t position,
                       std::source_location where = std::source_location::current());
+
+// The bytes from Sound to Type of one frame, read with one transfer, so that a frame
+// view costs one read. Empty (count 0) where one transfer cannot stand for the five:
+// the file is a character device (each read takes the next bytes of a stream), or a
+// field's position is out of bounds (its own read then fails at its own row).
+struct FieldWindow {
+  std::int32_t first = 0;  // the position of bytes[0]
+  int count = 0;
+  std::uint8_t bytes[9] = {};  // Sound to Type span 8 positions, 9 when both round outward
+};
+FieldWindow readFieldWindow(Program& program, float basePosition,
+                            std::source_location where = std::source_location::current());
+
+// As readInteger and readByte, from `window` where it holds the position (the same
+// bytes a read there gives), else by a read of their own.
+std::int16_t readInteger(Program& program, const FieldWindow& window, std::int32_t position,
+                         std::source_location where = std::source_location::current());
+std::uint8_t readByte(Program& program, const FieldWindow& window, std::int32_t position,
+                      std::source_location where = std::source_location::current());
 void writeByte(Program& program, std::int32_t position, std::uint8_t value,
                std::source_location where = std::source_location::current());
 

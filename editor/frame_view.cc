@@ -27,10 +27,10 @@ constexpr std::string_view kAfterValue = kPromptRowBlank.substr(0, 18);
 constexpr int kPromptRow = 23;
 constexpr int kViewRow = 10;
 
-void showByteField(Program& program, const FieldPlace& field) {
+void showByteField(Program& program, const FieldWindow& window, const FieldPlace& field) {
   console::Console& c = program.console;
   EditorVariables& v = program.variables;
-  v.fieldByte = readByte(program, fieldPosition(v.basePosition, field.distance));
+  v.fieldByte = readByte(program, window, fieldPosition(v.basePosition, field.distance));
   console::printText(c, field.label, false);
   console::printInteger(c, v.fieldByte, false);
   console::printText(c, kAfterValue, true);
@@ -63,14 +63,16 @@ Step showFrameView(Program& program) {
   console::printText(c, kAfterValue, true);
   console::printText(c, "", true);
   console::setColors(c, console::kYellow, console::kBlack);
-  v.soundValue = readInteger(program, fieldPosition(v.basePosition, kSound.distance));
+  // One read for the five fields; each row still takes its field just before it is drawn.
+  const FieldWindow window = readFieldWindow(program, v.basePosition);
+  v.soundValue = readInteger(program, window, fieldPosition(v.basePosition, kSound.distance));
   console::printText(c, kSound.label, false);
   console::printInteger(c, v.soundValue, false);
   console::printText(c, kAfterValue, true);
-  showByteField(program, kVolume);
-  showByteField(program, kPriority);
-  showByteField(program, kId);
-  showByteField(program, kType);
+  showByteField(program, window, kVolume);
+  showByteField(program, window, kPriority);
+  showByteField(program, window, kId);
+  showByteField(program, window, kType);
   console::printText(c, "", true);
   console::setColors(c, console::kYellow, console::kBlue);
   console::printText(c, kMenuPrompt, false);

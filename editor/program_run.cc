@@ -101,6 +101,8 @@ ends::ProgramEnd startAndRun(Program& program, int argc, const char* const* argv
     try {
       program.commandLineTail = commandLineTail(argc, argv);
       console::consoleStart(program.console);
+      // The process exits right after the end: the dispositions need not be put back.
+      console::endsWithTheProcess(program.console);
       program.consoleStarted = true;
     } catch (const std::bad_alloc&) {
       ends::raiseRunTimeError(ends::kOutOfMemory);

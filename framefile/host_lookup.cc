@@ -76,6 +76,13 @@ struct EntrySearch {
 EntrySearch findEntry(const OpenDirectory& directory, const std::string& typed,
                       const std::string& shortName) {
   EntrySearch search;
+  // The exact spelling comes first in the order, so an entry spelled so is the one meant
+  // and the directory, however large, is not listed.
+  struct stat status;
+  if (fstatat(directory.fd, typed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    search.entry = typed;
+    return search;
+  }
   const Listing listing = listDirectory(directory);
   if (listing.readError != 0) {
     // A part of the entries is no answer: the one sought may be among the rest, and

@@ -27,7 +27,9 @@ DeviceHold::DeviceHold(DeviceHold&& other) noexcept
       modes(other.modes),
       foregroundBack(std::move(other.foregroundBack)),
       modesSet(std::exchange(other.modesSet, false)),
-      handlersInstalled(std::exchange(other.handlersInstalled, false)) {}
+      handlersInstalled(std::exchange(other.handlersInstalled, false)),
+      handlersDieWithProcess(std::exchange(other.handlersDieWithProcess, false)),
+      nonBlocking(std::exchange(other.nonBlocking, false)) {}
 
 DeviceHold& DeviceHold::operator=(DeviceHold&& other) noexcept {
   if (this != &other) {
@@ -39,6 +41,8 @@ DeviceHold& DeviceHold::operator=(DeviceHold&& other) noexcept {
     foregroundBack = std::move(other.foregroundBack);
     modesSet = std::exchange(other.modesSet, false);
     handlersInstalled = std::exchange(other.handlersInstalled, false);
+    handlersDieWithProcess = std::exchange(other.handlersDieWithProcess, false);
+    nonBlocking = std::exchange(other.nonBlocking, false);
   }
   return *this;
 }
@@ -47,7 +51,7 @@ DeviceHold::~DeviceHold() { releaseDevice(*this); }
 
 void releaseDevice(DeviceHold& hold) {
   if (hold.fd >= 0) {
-    writeFully(hold.fd, takeLookToGiveBack(hold));
+    writeToTerminal(hold.fd, hold.nonBlocking, takeLookToGiveBack(hold));
     hold.settings.giveBack();
     if (hold.ownsFd) ::close(hold.fd);
     hold.fd = -1;
@@ -55,7 +59,7 @@ void releaseDevice(DeviceHold& hold) {
   }
   if (hold.handlersInstalled) {
     signals::clearCrashRestore();
-    signals::remove();
+    if (!hold.handlersDieWithProcess) signals::remove();
     hold.handlersInstalled = false;
   }
 }

@@ -6,7 +6,10 @@
 // waits in terminal_waits.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,10 @@ struct DeviceHold {
                                  // and a colour reported at open), else empty
   bool modesSet = false;         // modes.enter and the program's look are in force
   bool handlersInstalled = false;
+  bool handlersDieWithProcess = false;  // the process ends right after: not put back
+  // fd is the program's own open of the terminal, non-blocking: writes are tried at once
+  // and wait only when the terminal is full, reads never block.
+  bool nonBlocking = false;
 
   DeviceHold() = default;
   DeviceHold(DeviceHold&& other) noexcept;
@@ -79,6 +86,9 @@ struct Terminal {
   model::PlainTextPlace plainText;     // where the next plain output lands (once held)
   std::string typedAhead;       // keys read at open among the terminal's answers, which
                                 // readTyped hands out first
+  std::optional<dev_t> device;  // the console's device number, asked once at open
+  bool inputDrained = false;  // the last read took every byte there; none came since by a
+                              // wait's word, so the next check for keys needs no call
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).

@@ -86,7 +86,7 @@ ForegroundAnswer sortForegroundAnswer(std::string_view received) {
 }
 
 ForegroundAnswer askForeground(Terminal& terminal, model::Clock& clock) {
-  if (!writeFully(terminal.fd, kForegroundQuestion)) return {};
+  if (!writeToTerminal(terminal.fd, terminal.hold.nonBlocking, kForegroundQuestion)) return {};
   return readForegroundAnswer(terminal, clock, model::clockNow(clock));
 }
 
@@ -99,6 +99,7 @@ ForegroundAnswer readForegroundAnswer(Terminal& terminal, model::Clock& clock, m
     const int ready = signals::pollOrSignal(terminal.fd, POLLIN, model::sleepMilliseconds(clock, deadline),
                                             signals::Wake::any);
     if (ready == 0) model::reachDeadline(clock, deadline);
+    if (ready > 0) terminal.inputDrained = false;  // more came since the last read
     // The time is up, a signal came, or the terminal is gone: no more waiting.
     if (ready <= 0 || !readTyped(terminal, received)) return answer;
   }

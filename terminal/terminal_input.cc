@@ -25,17 +25,25 @@ bool hasBytes(int fd) {
 
 }  // namespace
 
+// A non-blocking terminal is read at once (nothing there reads as EAGAIN), and not at
+// all while the last read took every byte and no wait has seen more since; any other
+// is asked first, so that its read cannot block.
 bool readTyped(Terminal& terminal, std::string& bytes) {
   bytes += std::exchange(terminal.typedAhead, {});
-  if (terminal.fd < 0 || !hasBytes(terminal.fd)) return true;
+  if (terminal.fd < 0) return true;
+  if (terminal.hold.nonBlocking ? terminal.inputDrained : !hasBytes(terminal.fd)) return true;
   char buffer[256];
   ssize_t count;
   do {
     count = ::read(terminal.fd, buffer, sizeof buffer);
   } while (count < 0 && errno == EINTR);
-  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    terminal.inputDrained = true;
+    return true;
+  }
   if (count <= 0) return false;
   bytes.append(buffer, static_cast<std::size_t>(count));
+  terminal.inputDrained = static_cast<std::size_t>(count) < sizeof buffer;
   return true;
 }
 
@@ -43,6 +51,7 @@ void endAsHungUp() { ends::endOnSignal(SIGHUP); }
 
 void discardTyped(Terminal& terminal) {
   terminal.typedAhead.clear();
+  terminal.inputDrained = false;
   if (terminal.fd >= 0) ::tcflush(terminal.fd, TCIFLUSH);
 }
 

@@ -65,8 +65,11 @@ int openStandardTerminal() {
 }
 
 // The controlling terminal, else the terminal of both standard streams; -1 when neither.
-int openConsoleDescriptor() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+// /dev/tty is an open of the program's own, so it is made non-blocking (a copy of a
+// standard stream shares its state with the shell, and stays as it is).
+int openConsoleDescriptor(bool& nonBlocking) {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  nonBlocking = fd >= 0;
   return fd >= 0 ? fd : openStandardTerminal();
 }
 
@@ -89,13 +92,16 @@ ClosedStreams openClosedStandardStreams() {
 
 void openTerminal(Terminal& terminal, std::string_view termName, model::Clock& clock, int& width,
                   int& height) {
-  const int fd = openConsoleDescriptor();
+  bool nonBlocking = false;
+  const int fd = openConsoleDescriptor(nonBlocking);
   if (fd >= 0) {
+    terminal.hold.nonBlocking = nonBlocking;  // also for the question asked at open
     openTerminalOn(terminal, fd, termName, clock, width, height);
     if (terminal.fd >= 0) {
       terminal.hold.ownsFd = true;
       return;
     }
+    terminal.hold.nonBlocking = false;
     ::close(fd);
   }
   signals::install();  // headless: the ending signals still close the file
@@ -118,6 +124,7 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
   signals::setCrashRestore(fd, saved.settings());
   terminal.fd = terminal.hold.fd = fd;
   terminal.hold.settings = std::move(saved);
+  if (dev_t device = 0; tty::terminalDevice(fd, device)) terminal.device = device;
   enterRawMode(terminal);
   readSize(terminal);
   applySizeRule(terminal, width, height);
@@ -127,22 +134,23 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
   signals::setLookGivenBack(lookGivenBack(terminal.hold));
 }
 
+// The console's own number was asked at open; only the stream's is asked here.
 bool isRedirected(const Terminal& terminal, int fd) {
   struct stat stream {};
-  if (terminal.fd < 0 || ::fstat(fd, &stream) != 0 || !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
+  if (terminal.fd < 0 || !terminal.device || ::fstat(fd, &stream) != 0 ||
+      !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
     return true;
   }
   dev_t streamDevice = 0;
-  dev_t consoleDevice = 0;
-  return !tty::terminalDevice(fd, streamDevice) || !tty::terminalDevice(terminal.fd, consoleDevice) ||
-         streamDevice != consoleDevice;
+  return !tty::terminalDevice(fd, streamDevice) || streamDevice != *terminal.device;
 }
 
 std::optional<dev_t> consoleDeviceNumber(const Terminal& terminal) {
-  dev_t device = 0;
-  if (terminal.fd < 0 || !tty::terminalDevice(terminal.fd, device)) return std::nullopt;
-  return device;
+  if (terminal.fd < 0) return std::nullopt;
+  return terminal.device;
 }
+
+void leaveHandlersToTheExit(Terminal& terminal) { terminal.hold.handlersDieWithProcess = true; }
 
 void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor) {
   if (terminal.closed) return;

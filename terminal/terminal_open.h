@@ -66,4 +66,9 @@ enum class EndCursor { atScreenCursor, afterReport };
 // The terminal is headless afterwards. Idempotent.
 void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor);
 
+// For the program's own end, after which the process exits at once: the signal
+// dispositions die with it, so the end does not put them back (tests, which run many
+// programs in one process, leave this off).
+void leaveHandlersToTheExit(Terminal& terminal);
+
 }  // namespace terminal

@@ -22,7 +22,7 @@ constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 
 void send(Terminal& terminal, std::string_view bytes) {
   if (terminal.fd < 0 || bytes.empty()) return;
-  writeFully(terminal.fd, bytes);
+  writeToTerminal(terminal.fd, terminal.hold.nonBlocking, bytes);
   terminal.bytesSent += bytes.size();
 }
 

@@ -45,6 +45,7 @@ void redrawWhole(Terminal& terminal) {
 // (the caller works out the time left and polls again).
 int pollReadable(Terminal& terminal, const model::ScreenState& screen, int fd, int timeoutMs) {
   const int ready = signals::pollOrSignal(fd, POLLIN, timeoutMs, signals::Wake::any);
+  if (ready > 0 && fd >= 0 && fd == terminal.fd) terminal.inputDrained = false;
   if (ready >= 0) return ready > 0 && fd >= 0 ? 1 : 0;  // a poll error: the reader meets it
   actOnPendingSignals(terminal, screen);
   return -1;

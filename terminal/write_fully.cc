@@ -26,4 +26,15 @@ bool writeFully(int fd, std::string_view bytes) {
   return true;
 }
 
+// A non-blocking terminal takes the bytes at once unless it is full; only then does the
+// write wait for room, where signals are acted on.
+bool writeToTerminal(int fd, bool nonBlocking, std::string_view bytes) {
+  if (nonBlocking && !bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+  }
+  return bytes.empty() || writeFully(fd, bytes);
+}
+
 }  // namespace terminal

@@ -13,4 +13,9 @@ namespace terminal {
 // too (EPIPE, EIO, a closed descriptor): the rest is dropped.
 bool writeFully(int fd, std::string_view bytes);
 
+// The same for the console terminal's descriptor: where it is non-blocking (the
+// program's own open) the write is tried at once, and writeFully waits for room only
+// when the terminal was full.
+bool writeToTerminal(int fd, bool nonBlocking, std::string_view bytes);
+
 }  // namespace terminal
