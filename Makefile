@@ -19,6 +19,8 @@ LINT_PACKAGES = $(TEST_PACKAGES) clang-tidy-$(CLANG_VERSION) cppcheck
 # lintian on the result when it is installed; under CI it is installed.
 SOURCE_PACKAGE_PACKAGES := dpkg-dev git xz-utils
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper git $(if $(filter true,$(CI)),lintian)
+# make bench counts the program's system calls with strace.
+BENCH_PACKAGES := $(BUILD_PACKAGES) strace
 JOBS ?= $(shell nproc)
 
 # Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.
@@ -44,7 +46,7 @@ FUZZ_TARGETS := key_decoder:256 parse_number:256 file_name:512 session:1024
 LINT_SOURCES = $(shell git ls-files '*.cc')
 
 .PHONY: all build run test test-asan test-clang fuzz lint bench install uninstall package \
-  source-package build-deps test-deps clang-deps fuzz-deps lint-deps package-deps \
+  source-package build-deps bench-deps test-deps clang-deps fuzz-deps lint-deps package-deps \
   source-package-deps clean
 # One target at a time: the package installs and the builds are parallel on their own.
 .NOTPARALLEL:
@@ -132,7 +134,7 @@ lint: lint-deps
 # program that runs the cuepatch beside it and prints one table.
 BENCH_PROGRAMS = $(basename $(notdir $(wildcard bench/*_bench.cc)))
 
-bench: build-deps
+bench: bench-deps
 	cmake --preset release -B $(BENCH_DIR) $(CMAKE_OPTIONS) >/dev/null
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target cuepatch $(BENCH_PROGRAMS)
 	@for program in $(BENCH_PROGRAMS); do $(BENCH_DIR)/$$program $(BENCH_DIR)/cuepatch || exit 1; done
@@ -206,6 +208,9 @@ build-deps:
 
 test-deps:
 	$(call install-missing,$(TEST_PACKAGES))
+
+bench-deps:
+	$(call install-missing,$(BENCH_PACKAGES))
 
 clang-deps:
 	@[ -n "$(CLANG_VERSION)" ] && echo "clang tools of version $(CLANG_VERSION)"

@@ -61,9 +61,10 @@ Log operator+(Log a, const Log& b) {
 
 Log repeated(int times, const std::string& line) { return Log(static_cast<std::size_t>(times), line); }
 
-// The calls of the summary screen (the frame count) and of the frame view.
+// The calls of the summary screen (the frame count) and of the frame view (one read of
+// the bytes from Sound to Type).
 const Log kSummaryReads = {"pread file 2 2"};
-const Log kViewReads = Log{"pread file 2 2"} + repeated(4, "pread file 1 1");
+const Log kViewReads = {"pread file 8 8"};
 const Log kClose = {"close file"};
 
 // True when the file was closed before the report was written: the log line after the
@@ -157,9 +158,10 @@ std::string summaryHead(const std::string& shownName) {
 }
 
 // The frame view up to the Sound row, which the report then follows.
+// The frame view up to its first field, whose read comes first.
 std::string viewHead(const CueFields& fields) {
   const std::string view = frameViewTranscript(" 1 ", fields);
-  return view.substr(0, view.find("       Volume : "));
+  return view.substr(0, view.find("        Sound : "));
 }
 
 TEST(FaultInjection, ReadsOfTheFileAndOfADevice) {
@@ -180,10 +182,10 @@ TEST(FaultInjection, ReadsOfTheFileAndOfADevice) {
       {"count read EIO", "data.frm", original, "pread EIO 0 1", "1\rq",
        summaryHead("DATA.FRM") + reportTranscript("Device I/O error"),
        Log{"pread file 2 EIO"} + kClose},
-      {"view read EIO", "data.frm", original, "pread EIO 2 1", "1\rq",
+      {"view read EIO", "data.frm", original, "pread EIO 1 1", "1\rq",
        summaryTranscript("DATA.FRM", 2) + "1\r\n" + viewHead(kFrames[0]) +
            reportTranscript("Device I/O error"),
-       kSummaryReads + Log{"pread file 2 2", "pread file 1 EIO"} + kClose},
+       kSummaryReads + Log{"pread file 8 EIO"} + kClose},
       {"reads EINTR twice", "data.frm", original, "pread EINTR 0 2", "1\rq",
        summaryTranscript("DATA.FRM", 2) + "1\r\n" + frameViewTranscript(" 1 ", kFrames[0]) +
            quitTranscript(),
