@@ -345,8 +345,8 @@ int main(int argc, char** argv) {
        format("%.0f edits/s", scripted.editsPerSecond), ""},
       {"first screen, 2 GiB sparse file", format("%.2f", start.large) + ms,
        "as 1 KiB: " + format("%.2f", start.small) + ms},
-      {"peak memory, terminal session", kibText(terminal.peakMemoryKiB), "<= 2.5 MiB"},
-      {"peak memory, scripted edits", kibText(scripted.peakMemoryKiB), "<= 2.5 MiB"},
+      {"peak memory, terminal session", kibText(terminal.peakMemoryKiB), "<= 2048 KiB"},
+      {"peak memory, scripted edits", kibText(scripted.peakMemoryKiB), "<= 2048 KiB"},
   };
   printTable(rows);
   removeWorkspace(w);
