@@ -144,9 +144,17 @@ long countedCalls(const std::string& summaryPath) {
   long calls = -1;
   while (std::fgets(line, sizeof line, file) != nullptr) {
     if (std::strstr(line, "total") == nullptr) continue;
-    double percent = 0, seconds = 0, usecs = 0;
-    long count = 0;
-    if (std::sscanf(line, "%lf %lf %lf %ld", &percent, &seconds, &usecs, &count) == 4) calls = count;
+    // "% time, seconds, usecs/call, calls, errors, total": the fourth number.
+    char* at = line;
+    for (int field = 0; field < 3; ++field) {
+      char* end = at;
+      std::strtod(at, &end);
+      if (end == at) break;
+      at = end;
+    }
+    char* end = at;
+    const long count = std::strtol(at, &end, 10);
+    if (end != at) calls = count;
   }
   std::fclose(file);
   return calls;

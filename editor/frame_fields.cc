@@ -42,12 +42,20 @@ std::uint8_t readByte(Program& program, std::int32_t position, std::source_locat
   return byte;
 }
 
+namespace {
+
+// Positions from `low` to `high` round to file positions 1 to the last Long (false for
+// infinities and NaN too).
+bool insideTheFile(double low, double high) { return low > 1.0 && high < 2147483647.0; }
+
+}  // namespace
+
 FieldWindow readFieldWindow(Program& program, float basePosition, std::source_location where) {
   FieldWindow window;
   const double low = static_cast<double>(basePosition) + kSound.distance;
   const double high = static_cast<double>(basePosition) + kType.distance;
   // Rounding keeps the order, so every field lies from the rounded low to the rounded high.
-  if (program.frameFile.characterDevice || !(low > 1.0 && high < 2147483647.0)) return window;
+  if (program.frameFile.characterDevice || !insideTheFile(low, high)) return window;
   window.first = roundToInt32(low, where);
   window.count = roundToInt32(high, where) - window.first + 1;
   framefile::readAt(program.frameFile, program.fileNumber, window.first, window.bytes,
