@@ -202,6 +202,36 @@ void drawCells(Drawing& d) {
   }
 }
 
+// The differences, or else the screen erased in light grey on black and drawn on that,
+// whichever is shorter (a screen that goes mostly blank, as the quit screen does). The
+// erase is tried only where it keeps the colour and reaches no cell outside the model,
+// and only after a long drawing: most syncs send a few cells and are not drawn twice.
+// Either way the terminal's copy ends as the screen's visible cells.
+void drawDifferencesOrErase(Drawing& d) {
+  constexpr std::size_t kShortestWorthErasing = 64;
+  Terminal& t = d.terminal;
+  const int row = d.row, column = d.column, attribute = d.attribute;
+  drawCells(d);
+  if (!t.erasesInColour || t.columns > d.screen.width || t.rows > d.screen.height ||
+      d.out.size() < kShortestWorthErasing) {
+    return;
+  }
+  std::vector<model::Cell> differences = std::move(t.shown);
+  t.shown.assign(differences.size(), model::Cell{0x20, kLightGreyOnBlack});
+  Drawing erased{t, d.screen, {}, row, column, attribute};
+  setAttribute(erased, kLightGreyOnBlack);
+  erased.out += "\x1b[2J";
+  drawCells(erased);
+  if (erased.out.size() >= d.out.size()) {
+    t.shown = std::move(differences);
+    return;
+  }
+  d.out = std::move(erased.out);
+  d.row = erased.row;
+  d.column = erased.column;
+  d.attribute = erased.attribute;
+}
+
 model::VisiblePart visiblePart(const Terminal& terminal, const model::ScreenState& screen) {
   return {terminal.columns, terminal.rows, screen.width, screen.height};
 }
@@ -235,12 +265,8 @@ void placeCursor(Drawing& d) {
     hideCursor(d);
     return;
   }
-  const int column = std::min(s.column, s.width);
-  if (d.row != s.row || d.column != column) {
-    d.out += moveSequence(s.row, column);
-    d.row = s.row;
-    d.column = column;
-  }
+  // A few unchanged cells before it are rewritten where that is shorter than a move.
+  moveTo(d, s.row, std::min(s.column, s.width));
   if (s.cursorShape == model::CursorShape::hidden) {
     hideCursor(d);
   } else {
@@ -282,8 +308,12 @@ void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
   if (terminal.fd < 0 || !screen.touched || terminal.held) return;
   Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
             terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
-  if (terminal.shown.size() != screen.cells.size()) startWholeRedraw(d);
-  drawCells(d);
+  if (terminal.shown.size() != screen.cells.size()) {
+    startWholeRedraw(d);
+    drawCells(d);
+  } else {
+    drawDifferencesOrErase(d);
+  }
   // Only a change of the cells is a screen update for the beeps: the cursor shown for a
   // key and hidden again for a beep is none.
   const bool cellsDrawn = !d.out.empty();

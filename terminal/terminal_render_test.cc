@@ -113,6 +113,68 @@ TEST_F(RenderTest, NearbyChangesOnOneRowAreJoinedWithoutAMove) {
   EXPECT_EQ(sync(), "\x1b[5HXbcY\x1b[H");
 }
 
+// The cursor placed after an unchanged blank (a prompt's) costs that blank, not a move.
+TEST_F(RenderTest, CursorAfterAFewUnchangedCellsIsPlacedByWritingThem) {
+  screen.row = 22;
+  sync();
+  write(23, 1, "Enter Volume?", 0x07);
+  screen.row = 23;
+  screen.column = 15;
+  screen.cursorShape = model::CursorShape::underline;
+  EXPECT_EQ(sync(), "\x1b[23HEnter Volume? \x1b[3 q\x1b[?25h");
+}
+
+// A screen that goes mostly blank (the quit screen) is erased whole in light grey on
+// black and its few cells drawn on the erase, where that is shorter than blanking row by
+// row; where the erase would not keep the colour or would reach beyond the model, or the
+// rows are few, the differences are sent. The emulated terminal shows the model each way.
+struct WholeEraseCase {
+  const char* what;
+  int columns;
+  int rows;
+  bool erasesInColour;
+  int blankedRows;  // rows 3.. blanked, each holding text before
+  bool erasesWhole;
+};
+
+TEST_F(RenderTest, AScreenGoneMostlyBlankIsErasedWholeWhereThatIsShorter) {
+  const WholeEraseCase cases[] = {
+      {"quit screen on xterm", 80, 25, true, 20, true},
+      {"quit screen at 80 x 24", 80, 24, true, 20, true},
+      {"two rows blanked", 80, 25, true, 2, false},
+      {"GNU screen", 80, 25, false, 20, false},
+      {"xterm wider than the screen", 120, 40, true, 20, false},
+  };
+  for (const WholeEraseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    open(c.columns, c.rows, c.erasesInColour);
+    Vt vt(c.columns, c.rows);
+    vt.erasesInColour = c.erasesInColour;
+    write(1, 1, std::string(static_cast<std::size_t>(screen.width), ' '), 0x4E);
+    for (int r = 3; r < 3 + c.blankedRows; ++r) write(r, 2, "- - - - - - - - - -", 0x1E);
+    screen.row = 2;
+    vt.feed(sync());
+    const auto sentBefore = terminal.bytesSent;
+
+    write(1, 1, std::string(static_cast<std::size_t>(screen.width), ' '), 0x07);
+    for (int r = 3; r < 3 + c.blankedRows; ++r) write(r, 2, std::string(19, ' '), 0x07);
+    write(2, 2, "D O R / K A V U S", 0x07);
+    screen.row = 4;
+    const std::string out = sync();
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.erasesWhole) << out;
+    if (c.erasesWhole) {
+      EXPECT_LT(out.size(), 64u) << out;
+    }
+    EXPECT_EQ(terminal.bytesSent - sentBefore, out.size());
+    vt.feed(out);
+    EXPECT_EQ(testing::firstDifference(vt, screen), "");
+    EXPECT_EQ(vt.row, 4);
+    EXPECT_EQ(vt.unknown, "");
+    EXPECT_EQ(sync(), "") << "the terminal's copy is the screen";
+  }
+}
+
 // A row's end blanked in light grey on black (the prompt row after an edit) costs one
 // erase to the line end; blanks in other colours, or with text after them, are written,
 // so every terminal shows their colours.
