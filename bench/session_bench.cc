@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_text.h"
 #include "bench/pty_driver.h"
 
 namespace {
@@ -34,26 +35,9 @@ struct Row {
   std::string aim;
 };
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
-std::string thisProgramsDirectory() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  std::string self(path, static_cast<std::size_t>(length));
-  return self.substr(0, self.rfind('/'));
-}
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return ::close(fd) == 0 && written;
-}
+using bench::format;
+using bench::thisProgramsDirectory;
+using bench::writeFile;
 
 int byteAt(const std::string& path, off_t offset) {
   const int fd = ::open(path.c_str(), O_RDONLY);
