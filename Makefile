@@ -142,24 +142,47 @@ bench: bench-deps
 # The stripped program in $(DESTDIR)$(PREFIX)/bin and its man page in share/man/man1.
 # CMake lists what it installed (without DESTDIR) in its manifest; the full paths are
 # kept in a list of the install place's own, so that make uninstall with the same
-# DESTDIR and PREFIX removes these files whatever was installed elsewhere since.
+# DESTDIR and PREFIX removes these files whatever was installed elsewhere since. The
+# folders under the place that the install is about to create are found first, by
+# installing into a staging folder, and listed beside the files (with those of earlier
+# installs there that are still missing), so that make uninstall removes them again
+# when they are empty; folders that were there before are never listed.
 INSTALL_PLACE = $$(realpath -m -s -- '$(DESTDIR)/$(PREFIX)')
 INSTALL_LISTS := build/installs
-INSTALL_LIST = $(INSTALL_LISTS)/$$(printf '%s' "$$place" | sed 's/%/%25/g; s|/|%2F|g').txt
+INSTALL_LIST_NAME = $(INSTALL_LISTS)/$$(printf '%s' "$$place" | sed 's/%/%25/g; s|/|%2F|g')
+INSTALL_LIST = $(INSTALL_LIST_NAME).txt
+INSTALL_FOLDERS = $(INSTALL_LIST_NAME).dirs
+INSTALL_STAGE := build/install-stage
 
 install: build
+	@place=$(INSTALL_PLACE); folders="$(INSTALL_FOLDERS)"; mkdir -p $(INSTALL_LISTS) && \
+	  rm -rf $(INSTALL_STAGE) && \
+	  DESTDIR=$(INSTALL_STAGE) cmake --install build/release --prefix '$(PREFIX)' >/dev/null && \
+	  ( [ ! -f "$$folders" ] || cat "$$folders"; \
+	    cd '$(INSTALL_STAGE)/$(PREFIX)' && find . -mindepth 1 -type d | sort | \
+	    while read -r dir; do \
+	      dir=$$(realpath -m -s -- '$(DESTDIR)/$(PREFIX)'/"$$dir"); [ -d "$$dir" ] || printf '%s\n' "$$dir"; \
+	    done ) | sort -u >"$$folders.new" && \
+	  mv "$$folders.new" "$$folders" && rm -rf $(INSTALL_STAGE)
 	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)' --strip
-	@place=$(INSTALL_PLACE); mkdir -p $(INSTALL_LISTS) && \
+	@place=$(INSTALL_PLACE); \
 	  while read -r file || [ -n "$$file" ]; do printf '%s\n' '$(DESTDIR)'"$$file"; done \
 	    <build/release/install_manifest.txt >"$(INSTALL_LIST)"
 
-# Removes what make install with the same DESTDIR and PREFIX put there; other installs
-# stay as they are.
+# Removes what make install with the same DESTDIR and PREFIX put there, and the folders
+# it created there, deepest first, each only when it is empty; other installs stay as
+# they are.
 uninstall:
-	@place=$(INSTALL_PLACE); list="$(INSTALL_LIST)"; \
+	@place=$(INSTALL_PLACE); list="$(INSTALL_LIST)"; folders="$(INSTALL_FOLDERS)"; \
 	  test -f "$$list" || { echo "Nothing to uninstall: make install put nothing in $$place"; exit 1; }; \
 	  while read -r file; do echo "Removing: $$file"; rm -f "$$file" || exit 1; done <"$$list"; \
-	  rm -f "$$list"
+	  if [ -f "$$folders" ]; then \
+	    sort -r "$$folders" | while read -r dir; do \
+	      [ -d "$$dir" ] || continue; \
+	      if rmdir "$$dir" 2>/dev/null; then echo "Removing: $$dir/"; else echo "Keeping: $$dir/ (not empty)"; fi; \
+	    done; \
+	  fi; \
+	  rm -f "$$list" "$$folders"
 
 # The Debian source package of the commit checked out, and the binary package built from
 # it by dpkg-buildpackage, in $(PACKAGE_DIR): the upstream tarball

@@ -10,9 +10,16 @@ namespace terminal {
 namespace {
 
 // GNU screen erases in the terminal's default background unless it was told to erase
-// in colour (defbce on), which its "-bce" entries stand for.
+// in colour (defbce on), which its "-bce" entries stand for. Its names are "screen" and
+// its variants ("screen-256color", "screen.xterm-256color"), and as screen 5 names
+// itself whatever it was told, "screen5" and its variants too.
 bool namesGnuScreen(std::string_view name) {
-  return name == "screen" || name.starts_with("screen.") || name.starts_with("screen-");
+  for (const std::string_view family : {std::string_view("screen"), std::string_view("screen5")}) {
+    if (!name.starts_with(family)) continue;
+    const std::string_view rest = name.substr(family.size());
+    if (rest.empty() || rest.starts_with('.') || rest.starts_with('-')) return true;
+  }
+  return false;
 }
 
 // The family's own name, or one of its variants ("xterm-256color").

@@ -53,6 +53,7 @@ const FamilyCase kFamilies[] = {
     {"xterm-kitty", false, true, false, true},
     {"screen", true, true, false, false},
     {"screen.xterm-256color", true, true, false, false},
+    {"screen5", true, true, false, false},  // GNU screen 5's own name
     {"linux", false, false, false, false},
     {"", true, true, false, true},  // TERM unset: the xterm form
 };

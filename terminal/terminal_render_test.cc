@@ -457,6 +457,11 @@ TEST(EraseRule, GnuScreenAloneErasesInItsOwnColoursUnlessNamedBce) {
       {"screen-bce", true},
       {"screen-256color-bce", true},
       {"screenplay", true},
+      {"screen5", false},  // GNU screen 5, whatever it was told to name
+      {"screen5-256color", false},
+      {"screen5.xterm-256color", false},
+      {"screen5-bce", true},
+      {"screen55", true},
   };
   for (const TermNameCase& c : cases) {
     EXPECT_EQ(erasesInColour(c.name), c.erasesInColour) << "TERM=" << c.name;

@@ -65,9 +65,9 @@ TEST(StartupProcess, MissingFileIsOpenedByItsCreate) {
   for (const mode_t mask : {mode_t{022}, mode_t{0777}}) {
     SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
     TempDir dir;
-    const mode_t before = ::umask(mask);
-    const ProcessResult run = runBinary({"new.frm"}, "0\r", dir.path());
-    ::umask(before);
+    RunOptions options;
+    options.umask = mask;
+    const ProcessResult run = runBinary({"new.frm"}, "0\r", dir.path(), options);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(maskAddresses(run.output), summaryTranscript("NEW.FRM", 0) + "0\r\n" + quitTranscript());
     struct stat status;

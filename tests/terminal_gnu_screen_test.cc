@@ -2,10 +2,13 @@
 // default background rather than the current one: the blank cells of every screen must
 // still be light grey on black, since they are sent instead of erased.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/expected_screens.h"
@@ -17,27 +20,44 @@ namespace {
 
 const std::vector<CueFields> kFrames = {{100, 200, 10, 1, 2}};
 
-// GNU screen is there when it runs a command in a window of its own: on a terminal, with
-// TERM set to the type it was told to give. (Its version line is no guide: screen 5
-// dropped the "GNU" from it.)
-bool gnuScreenRunsACommand() {
+// GNU screen is there when a program of its name is on PATH. (Its version line is no
+// guide: screen 5 dropped the "GNU" from it, and `screen -v` exits with 1.)
+bool gnuScreenInstalled() {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    if (::access(((folder.empty() ? "." : folder) + "/screen").c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// GNU screen runs a command in a window of its own: on a terminal, with a TERM that
+// names GNU screen (screen 5 names itself "screen5" whatever -T says). Empty when it
+// does; else what went wrong, with screen's own words.
+std::string gnuScreenRunsACommand() {
   const TempDir dir;
-  if (::mkdir(dir.file("screens").c_str(), 0700) != 0) return false;
+  if (::mkdir(dir.file("screens").c_str(), 0700) != 0) return "cannot make a folder for its sockets";
   const std::string report = "[ -t 0 ] && echo \"$TERM\" > " + shellQuote(dir.file("window"));
-  runCommand({"env", "SCREENDIR=" + dir.file("screens"), "screen", "-D", "-m", "-c", "/dev/null",
-              "-T", "screen", "/bin/sh", "-c", report});
-  return readFile(dir.file("window")) == "screen\n";
+  const CommandOutput run = runCommand({"env", "SCREENDIR=" + dir.file("screens"), "screen", "-D", "-m", "-c",
+                                        "/dev/null", "-T", "screen", "/bin/sh", "-c", report});
+  const std::string window = readFile(dir.file("window"));
+  if (window == "screen\n" || window == "screen5\n") return "";
+  return "GNU screen ran no command on a terminal of its own (exit status " + std::to_string(run.status) +
+         ", TERM in the window \"" + window + "\"): " + run.output;
 }
 
 class TerminalGnuScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tmuxAvailable()) CUEPATCH_SKIP(SkipCause::missingTool, kNoTmux);
-    if (!gnuScreenRunsACommand()) {
-      CUEPATCH_SKIP(SkipCause::missingTool,
-                    "GNU screen is not installed or runs no command here: this test needs it "
-                    "(make test installs it)");
+    if (!gnuScreenInstalled()) {
+      CUEPATCH_SKIP(SkipCause::missingTool, "GNU screen is not installed: this test needs it (make test installs it)");
     }
+    const std::string failure = gnuScreenRunsACommand();
+    ASSERT_EQ(failure, "");
   }
 };
 

@@ -11,11 +11,13 @@
 
 TREE_MOUNTS=()
 
-# The bootstrap of a suite, kept as a tarball; each run unpacks it into a new tree.
+# The bootstrap of a suite, kept as a tarball; each run unpacks it into new trees. It
+# is the minimal root alone (with the certificates that an https mirror needs), so that
+# the root a package is built in holds nothing but what the build asks for.
 bootstrap_cache() {
   local cache=$1 target=$2 mirror=$3 suite=$4
   mkdir "$target" || return 1
-  debootstrap --variant=minbase --include=git,make,ca-certificates \
+  debootstrap --variant=minbase --include=ca-certificates \
     "$suite" "$target" "$mirror" </dev/null || { release_tree "$target"; return 1; }
   # Written inside the bootstrap first, so that an interrupted run leaves no part of it.
   unmount_tree "$target" &&
@@ -130,7 +132,7 @@ remove_tree() {
 # whatever still runs in them is stopped and they are removed.
 remove_stale_trees() {
   local work=$1 dir pid
-  for dir in "$work"/tree.* "$work"/bootstrap.*; do
+  for dir in "$work"/tree.* "$work"/clean.* "$work"/bootstrap.*; do
     [[ -d $dir ]] || continue
     pid=${dir##*.}
     [[ $pid != "$$" ]] && kill -0 "$pid" 2>/dev/null && continue

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # make test-fresh: the committed checkout on a minimal Debian root of one release (the
-# suite given, trixie when none is) that has only git and make, in a chroot. make run
-# as root on a scripted session, make test as root, make install in two places and make
+# suite given, trixie when none is), in a chroot, given only git and make. make run as
+# root on a scripted session, make test as root, make install in two places and make
 # uninstall of each, the suite built by clang, the static checks and a short fuzzing
-# run, make test as an ordinary user, the package built by the user (after the command
-# that its hint gives root) and by root, in two clones, and found the same, checked by
-# lintian and hardening-check, installed, used and removed through apt. Prints how long
-# each step took; fails naming the step that failed.
+# run, the fresh check's mount namespace in a plain chroot, make test as an ordinary
+# user, the package built by the user (after the command that its hint gives root) and
+# by root, in two clones, and found the same. Then, in a second, clean root, the source
+# package built from its .dsc with only its Build-Depends, checked by lintian,
+# installed, run, checked by hardening-check, tested by autopkgtest and removed
+# (tests/fresh/clean_root_steps.sh). Prints how long each step took, and lintian's and
+# hardening-check's findings; fails naming the step that failed.
 #
 # The bootstrapped root is cached in build/fresh, one a suite; each run unpacks it into
-# a new tree and removes that tree at the end, whatever the end.
+# new trees and removes them at the end, whatever the end.
 set -uo pipefail
 
 if [[ $(id -u) != 0 ]]; then
@@ -17,30 +20,35 @@ if [[ $(id -u) != 0 ]]; then
   exit 1
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
+
 # A mount namespace of its own: what is mounted here vanishes with this process, even
-# when it is killed outright.
+# when it is killed outright (tests/fresh/private_mounts.sh).
 if [[ ${FRESH_MOUNT_NAMESPACE:-} != "$$" ]]; then
-  exec env FRESH_MOUNT_NAMESPACE=$$ unshare --mount --propagation private bash "$0" "$@"
+  exec env FRESH_MOUNT_NAMESPACE=$$ bash "$here/private_mounts.sh" bash "$0" "$@"
 fi
 
-here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel) || exit 1
 # shellcheck source=tests/fresh/chroot_tree.sh
 source "$here/chroot_tree.sh"
 # shellcheck source=tests/fresh/steps.sh
 source "$here/steps.sh"
+# shellcheck source=tests/fresh/clean_root_steps.sh
+source "$here/clean_root_steps.sh"
 
 suite=${1:-trixie}
 [[ $suite =~ ^[a-z]+$ ]] || { echo "fresh: $suite is not the name of a Debian suite" >&2; exit 1; }
 work=$repo/build/fresh
-cache=$work/$suite-minbase.tar
+cache=$work/$suite-minbase-only.tar
 tree=$work/tree.$$
+clean=$work/clean.$$
 bootstrap=$work/bootstrap.$$
 logs=$work/logs
 jobs=${JOBS:-$(nproc)}
 export DEBIAN_FRONTEND=noninteractive
 
 step_name="setting up"
+step_log=/dev/null
 step_pid=""
 step_count=0
 started_all=$SECONDS
@@ -53,6 +61,7 @@ run_step() {
   step_name=$name
   step_count=$((step_count + 1))
   log="$logs/$step_count-${name//[^A-Za-z0-9]/-}.log"
+  step_log=$log
   started=$SECONDS
   "$@" >"$log" 2>&1 </dev/null &
   step_pid=$!
@@ -67,6 +76,12 @@ run_step() {
   fi
 }
 
+# Lines of the last step's log that match PATTERN (an extended regular expression),
+# with the COUNT lines after each, shown in the run's own output.
+show_from_log() {
+  grep -E -A "${2:-0}" -- "$1" "$step_log" | sed 's/^/fresh:   /'
+}
+
 stop_step() {
   [[ -n $step_pid ]] || return 0
   kill -TERM -- "-$step_pid" 2>/dev/null
@@ -75,12 +90,12 @@ stop_step() {
   step_pid=""
 }
 
-# Both trees are taken down, even when the first one cannot be.
+# Every tree is taken down, even when the first one cannot be.
 teardown() {
   local status=$? started=$SECONDS dir released=1
   trap '' INT TERM
   stop_step
-  for dir in "$bootstrap" "$tree"; do
+  for dir in "$bootstrap" "$tree" "$clean"; do
     release_tree "$dir" || { echo "fresh: FAILED: taking down $dir; left in place" >&2; released=0; }
   done
   if ((released)); then
@@ -121,6 +136,7 @@ main() {
   run_step "unpack the cached root" unpack_tree "$cache" "$tree" "$mirror" "$suite"
   step_name="mount /proc, /dev, /dev/pts"
   mount_tree "$tree" || { echo "fresh: FAILED: $step_name" >&2; exit 1; }
+  run_step "install git and make" install_checkout_tools
   run_step "clone the checkout" clone_checkout
   run_step "make run as root" make_run_as_root
   run_step "make test as root" make_test_as_root
@@ -128,10 +144,23 @@ main() {
   run_step "make test-clang" make_test_clang
   run_step "make lint" make_lint
   run_step "make fuzz, $FUZZ_SECONDS s a target" make_fuzz
+  run_step "the mount namespace in a plain chroot" private_mounts_in_chroot
   run_step "make test as $CHECK_USER" make_test_as_user
   run_step "make package as $CHECK_USER, after the hint" make_package_as_user
   run_step "make package as root, lintian, the same bytes" make_package
-  run_step "install, check, run and remove the package" package_round_trip
+  run_step "unpack a clean root" unpack_tree "$cache" "$clean" "$mirror" "$suite"
+  step_name="mount /proc, /dev, /dev/pts in the clean root"
+  mount_tree "$clean" || { echo "fresh: FAILED: $step_name" >&2; exit 1; }
+  run_step "copy the source package into the clean root" copy_source_package
+  run_step "build the .dsc with only its Build-Depends" build_with_build_depends
+  show_from_log 'installed for the build:' 1
+  run_step "lintian on the .dsc, the .deb and the .changes" lintian_in_clean_root
+  show_from_log '^([IP]: |Lintian v|lintian )'
+  run_step "install the .deb, hardening-check, man, a scripted session" install_and_run
+  show_from_log '^(hardening-check: |branch protection|this toolchain)'
+  run_step "autopkgtest against the installed package (null testbed)" autopkgtest_in_clean_root
+  show_from_log '^(scripted-session|installed-suite) '
+  run_step "remove the package" remove_package
   echo "fresh: all steps passed ($suite)"
 }
 

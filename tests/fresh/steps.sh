@@ -18,7 +18,12 @@ chroot_env() {
 }
 
 as_root() {
-  chroot_env HOME=/root chroot "$tree" /bin/bash -euo pipefail -c "$1"
+  in_root "$tree" "$1"
+}
+
+# Shell text run as root in the root ROOT.
+in_root() {
+  chroot_env HOME=/root chroot "$1" /bin/bash -euo pipefail -c "$2"
 }
 
 # A login drops the environment, CI with it; it is given again inside.
@@ -33,6 +38,11 @@ expect_byte() {
   printf 'byte=$(od -An -tu1 -j%s -N1 %s | tr -d " ")
     [ "$byte" = %s ] || { echo "byte %s of %s is ${byte:-missing}, not %s"; exit 1; }\n' \
     "$offset" "$file" "$value" "$offset" "$file" "$value"
+}
+
+# The bootstrap has neither git nor make: the checkout's tools come first.
+install_checkout_tools() {
+  as_root "apt-get update >/dev/null && apt-get install -y --no-install-recommends git make"
 }
 
 # The committed state, as CI sees it: a clone of HEAD, made on this side.
@@ -67,7 +77,10 @@ make_test_as_root() {
 }
 
 # make install in two places, then make uninstall of the first: it removes what went
-# there although the other install came later, and leaves the other alone.
+# there although the other install came later, and leaves the other alone. An install
+# under a new prefix, then its uninstall: the folders that the install made under the
+# prefix go too, those that were there before (/usr/local/bin) and one that holds a
+# file of someone else's stay.
 make_install_twice() {
   as_root "cd $CHECKOUT
     make install JOBS=$jobs
@@ -76,10 +89,31 @@ make_install_twice() {
     for file in /usr/local/bin/cuepatch /usr/local/share/man/man1/cuepatch.1; do
       [ ! -e \$file ] || { echo \"\$file is still there after make uninstall\"; exit 1; }
     done
+    [ -d /usr/local/bin ] && [ -d /usr/local/share/man ] || { echo 'make uninstall removed a folder it did not make'; exit 1; }
     [ -x /tmp/stage/usr/bin/cuepatch ] || { echo 'make uninstall removed the staged install'; exit 1; }
     make uninstall PREFIX=/usr DESTDIR=/tmp/stage
-    [ -z \"\$(find /tmp/stage -type f)\" ] || { echo 'files left in /tmp/stage'; exit 1; }
-    rm -r /tmp/stage"
+    left=\$(find /tmp/stage -mindepth 1 -not -path /tmp/stage/usr)
+    [ -z \"\$left\" ] || { echo \"left in /tmp/stage: \$left\"; exit 1; }
+    rm -r /tmp/stage
+    make install PREFIX=/opt/cp JOBS=$jobs
+    mkdir /opt/cp/share/doc && touch /opt/cp/share/doc/theirs
+    make uninstall PREFIX=/opt/cp
+    left=\$(cd /opt/cp && find . | sort | tr '\\n' ' ')
+    [ \"\$left\" = '. ./share ./share/doc ./share/doc/theirs ' ] ||
+      { echo \"left under /opt/cp: \$left\"; exit 1; }
+    rm -r /opt/cp"
+}
+
+# In a plain chroot, whose / is not a mount point, unshare cannot make / private; the
+# fresh check's own namespace is still made there, and a mount made in it is not seen
+# outside it.
+private_mounts_in_chroot() {
+  as_root "cd $CHECKOUT
+    ! unshare --mount --propagation private true 2>/dev/null || { echo '/ is a mount point in the root: nothing to check'; exit 1; }
+    mkdir /tmp/mounted
+    bash tests/fresh/private_mounts.sh sh -c 'mount -t tmpfs check /tmp/mounted && grep -q \" /tmp/mounted \" /proc/self/mounts'
+    ! grep -q ' /tmp/mounted ' /proc/self/mounts || { echo 'the mount is seen outside its namespace'; exit 1; }
+    rmdir /tmp/mounted"
 }
 
 # The suite built by clang, the static checks and the fuzz targets, with the clang tools
@@ -129,44 +163,4 @@ make_package() {
     cmp "$tree$CHECKOUT"/build/package/cuepatch_*.dsc "$tree/home/$CHECK_USER"/cuepatch/build/package/cuepatch_*.dsc &&
     cmp "$tree$CHECKOUT"/build/package/cuepatch_*.deb "$tree/home/$CHECK_USER"/cuepatch/build/package/cuepatch_*.deb &&
     echo "the same package in both clones: $(cd "$tree$CHECKOUT/build/package" && sha256sum cuepatch_*.deb)"
-}
-
-# hardening-check on the installed program. Newer versions check the branch protection
-# of AArch64 on every architecture; elsewhere that check does not apply and is left out.
-# Only where the toolchain marks its own programs for control-flow protection (the C
-# library's start files carry the mark) can cuepatch carry it too; elsewhere that one
-# check is left out as well. The log says which were.
-HARDENING_CHECK='options=""
-    case "$(dpkg --print-architecture) $(hardening-check --help 2>&1)" in
-      arm64*) ;;
-      *--nobranchprotection*) echo "branch protection is AArch64'"'"'s: checked without it"; options=--nobranchprotection;;
-    esac
-    if ! hardening-check $options /usr/bin/cuepatch; then
-      printf "int main() { return 0; }\n" >/tmp/probe.cc && c++ -fcf-protection /tmp/probe.cc -o /tmp/probe
-      if readelf -n /tmp/probe | grep -q "x86 feature: IBT, SHSTK"; then exit 1; fi
-      echo "this toolchain marks no program for control-flow protection: checked without it"
-      rm /tmp/probe.cc /tmp/probe; hardening-check $options --nocfprotection /usr/bin/cuepatch
-    fi'
-
-
-# The package installed through apt, one scripted session with the installed program
-# (on a copy of the sample; the program takes short names only), then removed again.
-package_round_trip() {
-  as_root "cd $CHECKOUT
-    apt-get install -y ./build/package/cuepatch_*.deb
-    [ \"\$(command -v cuepatch)\" = /usr/bin/cuepatch ] || { echo 'cuepatch is not /usr/bin/cuepatch'; exit 1; }
-    [ -f $MAN_PAGE ] || { echo 'no man page $MAN_PAGE'; exit 1; }
-    apt-get install -y --no-install-recommends devscripts man-db >/dev/null
-    $HARDENING_CHECK
-    man cuepatch | grep -q 'edit the cue fields of a binary frame file' || { echo 'man cuepatch does not show the page'; exit 1; }
-    cp examples/sample.frm /tmp/sample.frm
-    status=0
-    printf '2\\rv55\\rq' | cuepatch /tmp/sample.frm >/tmp/sample.txt || status=\$?
-    [ \$status = 0 ] || { echo \"installed cuepatch ended with status \$status\"; exit 1; }
-    $(expect_byte /tmp/sample.frm "$VOLUME_OFFSET_FRAME_2" 55)
-    rm /tmp/sample.frm /tmp/sample.txt
-    apt-get remove -y cuepatch
-    for file in /usr/bin/cuepatch $MAN_PAGE; do
-      [ ! -e \$file ] || { echo \"\$file is still there after removal\"; exit 1; }
-    done"
 }

@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ struct RunOptions {
   std::chrono::seconds limit = std::chrono::seconds(30);  // killed for hanging after this
   rlim_t fileSize = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes (standard output counts too)
   rlim_t addressSpace = RLIM_INFINITY;  // RLIMIT_AS in bytes (ulimit -v)
+  // The program's umask; set in the child alone, so that the capture files stay
+  // readable to the test whatever the mask (an ordinary user's test reads them).
+  std::optional<mode_t> umask;
   // Standard streams closed before the program starts (input, output, error).
   bool closeInput = false, closeOutput = false, closeError = false;
 };
@@ -105,6 +110,7 @@ namespace detail {
   if (options.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
   const rlimit addressSpace{options.addressSpace, options.addressSpace};
   if (options.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(127);
+  if (options.umask) ::umask(*options.umask);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
