@@ -79,7 +79,7 @@ run_step() {
 # Lines of the last step's log that match PATTERN (an extended regular expression),
 # with the COUNT lines after each, shown in the run's own output.
 show_from_log() {
-  grep -E -A "${2:-0}" -- "$1" "$step_log" | sed 's/^/fresh:   /'
+  grep -E --no-group-separator -A "${2:-0}" -- "$1" "$step_log" | sed 's/^/fresh:   /'
 }
 
 stop_step() {
