@@ -30,7 +30,6 @@ class ConsoleOnPty : public ::testing::Test {
 
   terminal::testing::Pty pty{80, 25};
   Console console = makeHeadlessConsole();
-  std::string sent;
 };
 
 // Drawing by differences sends what changed, and a sync with nothing to send sends

@@ -58,6 +58,8 @@ class ShimmedSession {
     };
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
+    // execve takes the strings as char*, so each stays a non-const reference.
+    // cppcheck-suppress constVariableReference
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     char program[] = CUEPATCH_BINARY;
