@@ -29,6 +29,9 @@ void consoleStart(Console& console) {
   console.target = terminal::isRedirected(console.terminal, 1) ? OutputTarget::redirectedBytes
                                                      : OutputTarget::screen;
   console.keyboard.inputFd = 0;
+  // Legacy keys read the same either way, so the protocol's forms are decoded from the
+  // start, also while a stop has switched it off.
+  console.keyboard.decoder.exactKeys = console.terminal.exactKeys;
   // An output closed at start takes nothing: the /dev/null in its place would swallow
   // the fatal report, which then goes to standard error as for a broken output.
   console.output.fd = closed.output ? -1 : 1;

@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "terminal/terminal_open.h"
 #include "tests/support/test_pty.h"
+#include "tests/support/unanswered_open.h"
 
 namespace console {
 namespace {
@@ -17,7 +18,7 @@ class ConsoleOnPty : public ::testing::Test {
   void SetUp() override {
     int width = 0;
     int height = 0;
-    terminal::openTerminalOn(console.terminal, pty.slave, "xterm", console.clock, width, height);
+    terminal::testing::openUnanswered(console.terminal, pty, "xterm", width, height);
     console.screen = model::makeScreenState(width, height);
   }
   void TearDown() override { consoleEnd(console); }

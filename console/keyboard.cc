@@ -185,7 +185,9 @@ void waitForAnyKeyPress(Console& console) {
 void discardTypeAhead(Console& console) {
   KeyboardState& keyboard = console.keyboard;
   keyboard.waiting.clear();
+  const bool exactKeys = keyboard.decoder.exactKeys;
   keyboard.decoder = model::KeyDecoder{};
+  keyboard.decoder.exactKeys = exactKeys;
   terminal::discardTyped(console.terminal);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/cp437.h"
+#include "model/kitty_keys.h"
 #include "model/utf8.h"
 
 namespace model {
@@ -146,9 +147,12 @@ constexpr ModifierForm kXtermModifiers[] = {{"2", shift}, {"3", alt}, {"5", ctrl
 // rxvt replaces the final '~' of the editing and function keys: CSI 5^ is Ctrl-PgUp.
 constexpr ModifierForm kRxvtFinals[] = {{"$", shift}, {"^", ctrl}};
 
+// A sequence's key, and the key it stands for after an ESC prefix (rxvt's Alt, mlterm's
+// and xterm's with Alt sending ESC): Alt and that key, where the PC has it.
 struct TableEntry {
   std::string bytes;
   KeyEvent key;
+  std::optional<KeyEvent> withAlt;
   friend bool operator<(const TableEntry& a, const TableEntry& b) { return a.bytes < b.bytes; }
 };
 
@@ -183,13 +187,17 @@ std::vector<std::pair<std::string, Modifier>> modifiedForms(std::string_view byt
     for (const ModifierForm& m : kXtermModifiers) forms.emplace_back(stem + ";" + std::string(m.text) + "~", m.modifier);
     for (const ModifierForm& m : kRxvtFinals) forms.emplace_back(stem + std::string(m.text), m.modifier);
   }
-  forms.emplace_back("\x1b" + text, alt);
   return forms;
 }
 
+// Alt after Alt is Alt; after Shift or Ctrl it is a combination the PC has no key for.
 void addEntry(std::vector<TableEntry>& table, std::string bytes, Key key, Modifier modifier) {
   const std::uint8_t scan = scanCodeOf(key, modifier);
-  if (scan != 0) table.push_back({std::move(bytes), extendedKey(scan)});
+  const std::uint8_t altScan = modifier == none || modifier == alt ? scanCodeOf(key, alt) : 0;
+  if (scan == 0) return;
+  const std::optional<KeyEvent> withAlt =
+      altScan == 0 ? std::nullopt : std::optional<KeyEvent>(extendedKey(altScan));
+  table.push_back({std::move(bytes), extendedKey(scan), withAlt});
 }
 
 std::vector<TableEntry> buildTable() {
@@ -202,7 +210,7 @@ std::vector<TableEntry> buildTable() {
     }
   }
   for (const ExactSequence& sequence : kExactSequences) {
-    table.push_back({std::string(sequence.bytes), sequence.key});
+    table.push_back({std::string(sequence.bytes), sequence.key, std::nullopt});
   }
   std::sort(table.begin(), table.end());
   return table;
@@ -221,44 +229,45 @@ const std::vector<TableEntry>& sequenceTable() {
   return table;
 }
 
-std::optional<KeyEvent> lookUpSequence(std::string_view bytes) {
+std::optional<KeyEvent> lookUpSequence(std::string_view bytes, bool withAlt) {
   const auto& table = sequenceTable();
   const auto it = std::lower_bound(table.begin(), table.end(), bytes,
                                    [](const TableEntry& e, std::string_view b) { return e.bytes < b; });
   if (it == table.end() || it->bytes != bytes) return std::nullopt;
-  return it->key;
+  return withAlt ? it->withAlt : std::optional<KeyEvent>(it->key);
 }
 
-// ESC and one of these: the Alt key with the scan code of the row plus the position.
-struct AltRow {
-  std::string_view keys;
-  std::uint8_t firstScan;
-  std::uint8_t lastScan;
-};
-
-constexpr AltRow kAltRows[] = {
-    {"qwertyuiop", scan::altQ, scan::altP},
-    {"asdfghjkl", scan::altA, scan::altL},
-    {"zxcvbnm", scan::altZ, scan::altM},
-    {"1234567890-=", scan::alt1, scan::altEquals},
-};
-
-// Each row has a key for every code of its run.
-constexpr bool altRowsFillTheirRuns() {
-  for (const AltRow& row : kAltRows) {
-    if (row.firstScan + row.keys.size() != std::size_t{row.lastScan} + 1) return false;
+// Where the terminal reports keys by the kitty keyboard protocol: its legacy forms with
+// the lock keys' bits taken out of the modifier parameter (CSI 1;129A is Up), and
+// written as the table has them; F1, F2 and F4 without modifiers are CSI P, Q and S
+// there (st's CSI P, Delete, is not spoken by such a terminal).
+std::string exactForm(std::string_view bytes) {
+  std::string form(bytes);
+  const std::size_t semicolon = form.find(';');
+  if (bytes[1] == '[' && semicolon != std::string::npos) {
+    const std::string_view parameter(form.data() + semicolon + 1, form.size() - semicolon - 2);
+    std::string storage;
+    const std::string modifier(withoutLockBits(parameter, storage));
+    const std::string stem = form.substr(0, semicolon);
+    const char final = form.back();
+    if (modifier != "1") {
+      form = stem + ";" + modifier + final;
+    } else {
+      form = stem == "\x1b[1" && final != '~' ? std::string("\x1b[") + final : stem + final;
+    }
   }
-  return true;
+  if (form == "\x1b[P" || form == "\x1b[Q" || form == "\x1b[S") form[1] = 'O';
+  return form;
 }
-static_assert(altRowsFillTheirRuns());
 
-std::optional<std::uint8_t> altScanCode(char c) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const AltRow& row : kAltRows) {
-    const auto at = row.keys.find(c);
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+// The key of a complete CSI or SS3 sequence (`withAlt`: after an ESC prefix); none
+// where it is dropped. CSI ... u is a report of the kitty keyboard protocol.
+std::optional<KeyEvent> sequenceKey(std::string_view bytes, bool withAlt, bool exactKeys) {
+  if (bytes[1] == '[' && bytes.back() == 'u') {
+    return kittyKey(bytes.substr(2, bytes.size() - 3), withAlt);
   }
-  return std::nullopt;
+  if (!exactKeys) return lookUpSequence(bytes, withAlt);
+  return lookUpSequence(exactForm(bytes), withAlt);
 }
 
 // How far an escape sequence reaches, by the CSI and SS3 grammar.
@@ -318,10 +327,12 @@ Step dropStep(std::size_t length) { return {Outcome::drop, length}; }
 constexpr Step kNeedMore{Outcome::needMore};
 constexpr KeyEvent kEscKey = characterKey(27);
 
-// A complete sequence is its key from the table, or dropped whole.
-Step tableStep(std::string_view bytes) {
-  if (const auto key = lookUpSequence(bytes)) return keyStep(bytes.size(), *key);
-  return dropStep(bytes.size());
+// A complete sequence is its key, or dropped whole; `prefix` bytes (an ESC) before it.
+Step tableStep(std::string_view bytes, std::size_t prefix, bool exactKeys) {
+  if (const auto key = sequenceKey(bytes, prefix > 0, exactKeys)) {
+    return keyStep(prefix + bytes.size(), *key);
+  }
+  return dropStep(prefix + bytes.size());
 }
 
 // A mouse report of the X10 form: CSI M and three raw bytes (button, column, row), any
@@ -339,7 +350,7 @@ Step mouseReportStep(std::string_view s, bool flushing) {
 // ESC [ or ESC O and what follows. Alone, or followed at once by a byte that cannot
 // continue a sequence, they are the keys that were typed: ESC [ the Esc key and '[',
 // ESC O Alt-O.
-Step sequenceStep(std::string_view s, bool flushing) {
+Step sequenceStep(std::string_view s, bool flushing, bool exactKeys) {
   const Extent extent = sequenceExtent(s);
   // NOLINTNEXTLINE(bugprone-unchecked-optional-access): 'O' is a letter of the Alt table.
   const Step introducerAlone = s[1] == 'O' ? keyStep(2, extendedKey(*altScanCode('O')))
@@ -347,7 +358,7 @@ Step sequenceStep(std::string_view s, bool flushing) {
   switch (extent.reach) {
     case Reach::complete:
       if (s.substr(0, extent.length) == kX10MouseReport) return mouseReportStep(s, flushing);
-      return tableStep(s.substr(0, extent.length));
+      return tableStep(s.substr(0, extent.length), 0, exactKeys);
     case Reach::overlong: return {Outcome::discard, kLongestSequence};
     case Reach::malformed: return extent.length == 2 ? introducerAlone : dropStep(extent.length);
     case Reach::needMore: break;
@@ -356,13 +367,14 @@ Step sequenceStep(std::string_view s, bool flushing) {
   return s.size() == 2 ? introducerAlone : dropStep(s.size());
 }
 
-// ESC ESC: the Alt form of a sequence (rxvt), else the Esc key and the second ESC anew.
-Step doubleEscapeStep(std::string_view s, bool flushing) {
+// ESC ESC: the Alt form of a sequence (rxvt; xterm and mlterm with Alt sending ESC), else
+// the Esc key and the second ESC anew.
+Step doubleEscapeStep(std::string_view s, bool flushing, bool exactKeys) {
   if (s.size() == 2) return flushing ? keyStep(1, kEscKey) : kNeedMore;
   if (s[2] != '[' && s[2] != 'O') return keyStep(1, kEscKey);
   const Extent extent = sequenceExtent(s.substr(1));
   switch (extent.reach) {
-    case Reach::complete: return tableStep(s.substr(0, extent.length + 1));
+    case Reach::complete: return tableStep(s.substr(1, extent.length), 1, exactKeys);
     case Reach::overlong: return {Outcome::discard, kLongestSequence + 1};
     case Reach::malformed: return extent.length == 2 ? keyStep(1, kEscKey) : dropStep(extent.length + 1);
     case Reach::needMore: return flushing ? keyStep(1, kEscKey) : kNeedMore;
@@ -395,11 +407,11 @@ Step stringOrAltStartStep(std::string_view s, bool flushing) {
   return next >= 0x20 && next <= 0x7E ? Step{Outcome::string, 2} : altKey;
 }
 
-Step escapeStep(std::string_view s, bool flushing) {
+Step escapeStep(std::string_view s, bool flushing, bool exactKeys) {
   if (s.size() == 1) return flushing ? keyStep(1, kEscKey) : kNeedMore;
   const char next = s[1];
-  if (next == kEsc) return doubleEscapeStep(s, flushing);
-  if (next == '[' || next == 'O') return sequenceStep(s, flushing);
+  if (next == kEsc) return doubleEscapeStep(s, flushing, exactKeys);
+  if (next == '[' || next == 'O') return sequenceStep(s, flushing, exactKeys);
   if (startsString(next)) return stringStartStep(s, flushing);
   if (startsStringOrAltKey(next)) return stringOrAltStartStep(s, flushing);
   if (const auto alt = altScanCode(next)) return keyStep(2, extendedKey(*alt));
@@ -426,12 +438,13 @@ bool isStringIntroducer8(unsigned char b) {
 
 // An 8-bit CSI or SS3 (`length` bytes) and what follows: decoded as its 7-bit form.
 // Alone it is no key and is dropped.
-Step eightBitSequenceStep(std::string_view s, std::size_t length, char introducer, bool flushing) {
+Step eightBitSequenceStep(std::string_view s, std::size_t length, char introducer, bool flushing,
+                          bool exactKeys) {
   if (s.size() == length) return flushing ? dropStep(length) : kNeedMore;
   // No sequence that decodes reaches further than this; the copy stays small.
   const std::size_t reach = std::min(s.size() - length, kLongestSequence + kX10MouseReportLength);
   const std::string sevenBit = std::string{kEsc, introducer} + std::string(s.substr(length, reach));
-  Step step = sequenceStep(sevenBit, flushing);
+  Step step = sequenceStep(sevenBit, flushing, exactKeys);
   if (step.outcome == Outcome::needMore) return step;
   // ESC [ alone is the Esc key and ESC O Alt-O; the 8-bit form alone is neither.
   if (step.length <= 2) return dropStep(length);
@@ -456,24 +469,24 @@ std::size_t eightBitControl(std::string_view s, unsigned char& b, bool& unsure) 
 
 // 8-bit CSI and SS3 are their 7-bit forms, the 8-bit string introducers start strings;
 // every other C1 control (a lone ST included) is dropped.
-Step eightBitStep(std::string_view s, bool flushing, bool& handled) {
+Step eightBitStep(std::string_view s, bool flushing, bool exactKeys, bool& handled) {
   unsigned char b = 0;
   bool unsure = false;
   const std::size_t length = eightBitControl(s, b, unsure);
   handled = length != 0;
   if (!handled) return kNeedMore;
-  if (b == kCsi8) return eightBitSequenceStep(s, length, '[', flushing);
-  if (b == kSs3) return eightBitSequenceStep(s, length, 'O', flushing);
+  if (b == kCsi8) return eightBitSequenceStep(s, length, '[', flushing, exactKeys);
+  if (b == kSs3) return eightBitSequenceStep(s, length, 'O', flushing, exactKeys);
   if (isStringIntroducer8(b)) return {Outcome::string, length};
   return dropStep(length);
 }
 
-Step decodeStep(std::string_view s, bool flushing) {
+Step decodeStep(std::string_view s, bool flushing, bool exactKeys) {
   const auto b = static_cast<unsigned char>(s[0]);
-  if (b == 0x1B) return escapeStep(s, flushing);
+  if (b == 0x1B) return escapeStep(s, flushing, exactKeys);
   if (b >= 0x80) {
     bool handled = false;
-    const Step control = eightBitStep(s, flushing, handled);
+    const Step control = eightBitStep(s, flushing, exactKeys, handled);
     if (handled) return control;
     return utf8Step(s, flushing);
   }
@@ -550,7 +563,7 @@ void decodePending(KeyDecoder& decoder, bool flushing, std::vector<KeyEvent>& ke
       continue;
     }
     const Step step = decoder.inString ? stringStep(decoder, s.substr(at), flushing)
-                                       : decodeStep(s.substr(at), flushing);
+                                       : decodeStep(s.substr(at), flushing, decoder.exactKeys);
     if (step.outcome == Outcome::needMore) break;
     if (step.outcome == Outcome::key) keys.push_back(step.key);
     if (step.outcome == Outcome::discard) decoder.discarding = true;

@@ -15,10 +15,15 @@
 //   0xA0..0xFF is dropped alone; 0x80..0x9F are the 8-bit controls below).
 // - CSI and SS3 sequences: the extended key of their PC scan code; an unknown
 //   sequence, or a key combination without a scan code, is consumed to its final
-//   byte and dropped. ESC before a sequence adds Alt (rxvt). st, outside
+//   byte and dropped. ESC before a sequence adds Alt (rxvt; xterm and mlterm with Alt
+//   sending ESC), where the PC has that key with Alt. st, outside
 //   keypad-transmit mode: CSI 4 h Insert, CSI P Delete, CSI J Ctrl-End; its other
 //   forms there (Insert, Delete, Home and End with Shift or Ctrl) have no scan code and
 //   are dropped.
+// - The kitty keyboard protocol's reports, CSI code ; modifiers u: the key that the PC
+//   gives for the same press (kitty_keys.h). While the terminal speaks the protocol
+//   (exactKeys), its forms of the legacy sequences too: the lock keys' bits in their
+//   modifiers are left out, and CSI P, CSI Q and CSI S are F1, F2 and F4.
 // - The keypad in keypad-transmit mode: SS3 M is Enter (13); SS3 p..y, j, k, l, m, n, o
 //   and X are the character keys 0..9, *, +, comma, -, ., / and =, as the PC keypad
 //   gives its characters with NumLock on.
@@ -61,6 +66,7 @@ struct KeyDecoder {
   bool inString = false;     // inside a string sequence: drop to its end
   int stringContinuations = 0;  // continuation bytes of a UTF-8 character in the string
   bool stringAfterC2 = false;   // that character began with C2 (C2 9C is ST)
+  bool exactKeys = false;    // the terminal reports keys by the kitty keyboard protocol
 };
 
 // Feeds bytes; appends every complete key event to `keys`. Bytes of an unfinished

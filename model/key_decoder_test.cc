@@ -353,6 +353,84 @@ const Case kIntroducersAlone[] = {
 };
 INSTANTIATE_TEST_SUITE_P(IntroducersAlone, KeyDecoderTable, testing::ValuesIn(kIntroducersAlone));
 
+// The kitty keyboard protocol's reports (CSI code ; modifiers u): the keys the PC
+// keyboard gives for the same presses.
+const Case kKittyReports[] = {
+    {"KittyEscIsEscAtOnce", "\x1b[27u", {ch(27)}},
+    {"KittyEscThenDigit", "\x1b[27u1", {ch(27), ch('1')}},
+    {"KittyAltDigit", "\x1b[49;3u", {ext(0x78)}},
+    {"KittyAltLetter", "\x1b[97;3u", {ext(0x1E)}},
+    {"KittyAltShiftLetterIsAltLetter", "\x1b[97;4u", {ext(0x1E)}},
+    {"KittyAltMinusAndEquals", "\x1b[45;3u\x1b[61;3u", {ext(0x82), ext(0x83)}},
+    {"KittyAltWithoutPcKey", "\x1b[91;3u", {}},
+    {"KittyCtrlC", "\x1b[99;5u", {ch(3)}},
+    {"KittyCtrlShiftLetter", "\x1b[97;6u", {ch(1)}},
+    {"KittyCtrlBracketsAndTheRest", "\x1b[91;5u\x1b[92;5u\x1b[93;5u\x1b[54;5u\x1b[45;5u",
+     {ch(27), ch(28), ch(29), ch(30), ch(31)}},
+    {"KittyCtrl2", "\x1b[50;5u", {ext(0x03)}},
+    {"KittyCtrlDigitWithoutPcKey", "\x1b[49;5u", {}},
+    {"KittyCtrlAltIsNoPcKey", "\x1b[97;7u", {}},
+    {"KittySuperIsNoPcKey", "\x1b[97;9u", {}},
+    {"KittyLockBitsIgnored", "\x1b[97;67u\x1b[99;133u", {ext(0x1E), ch(3)}},
+    {"KittyReleaseDropped", "\x1b[97;3:3u", {}},
+    {"KittyRepeatIsAPress", "\x1b[97;3:2u", {ext(0x1E)}},
+    {"KittyAlternatesIgnored", "\x1b[97:65;3u", {ext(0x1E)}},
+    {"KittyEnterTabBackspace", "\x1b[13u\x1b[9u\x1b[127u", {ch(13), ch(9), ch(8)}},
+    {"KittyCtrlEnterAndCtrlBackspace", "\x1b[13;5u\x1b[127;5u", {ch(10), ch(127)}},
+    {"KittyShiftTab", "\x1b[9;2u", {ext(0x0F)}},
+    {"KittyKeypadDigits", "\x1b[57399u\x1b[57400u\x1b[57408u", {ch('0'), ch('1'), ch('9')}},
+    {"KittyKeypadSigns", "\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u",
+     {ch('.'), ch('/'), ch('*'), ch('-'), ch('+')}},
+    {"KittyKeypadEnterEndsALine", "\x1b[57414u", {ch(13)}},
+    {"KittyKeypadEqualAndSeparator", "\x1b[57415u\x1b[57416u", {ch('='), ch(',')}},
+    {"KittyKeypadEditingKeys",
+     "\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u"
+     "\x1b[57424u\x1b[57425u\x1b[57426u",
+     {ext(kLeft), ext(kRight), ext(kUp), ext(kDown), ext(kPageUp), ext(kPageDown), ext(kHome),
+      ext(kEnd), ext(kInsert), ext(kDelete)}},
+    {"KittyKeypadCtrlHome", "\x1b[57423;5u", {ext(0x77)}},
+    {"KittyKeypadBeginIsNoPcKey", "\x1b[57427u", {}},
+    {"KittyKeypadDigitWithAltIsNoPcKey", "\x1b[57400;3u", {}},
+    {"KittyUnknownFunctionalKey", "\x1b[57376u", {}},  // F13
+    {"KittyNoCodeOrNoNumber", "\x1b[u\x1b[0u\x1b[?1u\x1b[99999999u", {}},
+    {"KittyAfterEscIsAlt", "\x1b\x1b[97u", {ext(0x1E)}},
+    {"KittyCtrlAfterEscIsNoPcKey", "\x1b\x1b[97;5u", {}},
+};
+INSTANTIATE_TEST_SUITE_P(KittyReports, KeyDecoderTable, testing::ValuesIn(kKittyReports));
+
+// While the terminal speaks the protocol: its legacy forms, the lock keys' bits in their
+// modifiers left out, and CSI P, Q and S as F1, F2 and F4; elsewhere CSI P is st's Delete.
+TEST(KeyDecoderExactKeys, TheProtocolsLegacyFormsOnlyWhereItIsSpoken) {
+  struct ExactCase {
+    const char* bytes;
+    Keys exact;
+    Keys legacy;
+  };
+  const ExactCase cases[] = {
+      {"\x1b[P", {ext(0x3B)}, {ext(kDelete)}},
+      {"\x1b[Q", {ext(0x3C)}, {}},
+      {"\x1b[S", {ext(0x3E)}, {}},
+      {"\x1b[13~", {ext(0x3D)}, {ext(0x3D)}},
+      {"\x1b[1;3P", {ext(0x68)}, {ext(0x68)}},
+      {"\x1b[1;129A", {ext(kUp)}, {}},
+      {"\x1b[1;133D", {ext(kCtrlLeft)}, {}},
+      {"\x1b[1;65P", {ext(0x3B)}, {}},
+      {"\x1b[5;129~", {ext(kPageUp)}, {}},
+      {"\x1b[1;5H", {ext(0x77)}, {ext(0x77)}},
+      {"\x1b[1;1:3A", {}, {}},
+  };
+  for (const ExactCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    KeyDecoder decoder;
+    decoder.exactKeys = true;
+    Keys keys;
+    feedBytes(decoder, c.bytes, keys);
+    flushPending(decoder, keys);
+    EXPECT_EQ(keys, c.exact);
+    EXPECT_EQ(decodeWhole(c.bytes), c.legacy);
+  }
+}
+
 // F1 to F12 with each modifier, in xterm's forms and the rxvt ones. The expected codes
 // come from the PC keyboard's ranges, not from a list.
 TEST(KeyDecoderFunctionKeys, EveryFunctionKeyWithEveryModifier) {
@@ -372,9 +450,14 @@ TEST(KeyDecoderFunctionKeys, EveryFunctionKeyWithEveryModifier) {
     EXPECT_EQ(decodeWhole("\x1b[" + n + ";3~"), Keys{ext(alted)});
     EXPECT_EQ(decodeWhole("\x1b[" + n + "^"), Keys{ext(ctrled)});
     EXPECT_EQ(decodeWhole("\x1b\x1b[" + n + "~"), Keys{ext(alted)});
+    // mlterm with Alt sending ESC: ESC before the Alt form is that Alt key too.
+    EXPECT_EQ(decodeWhole("\x1b\x1b[" + n + ";3~"), Keys{ext(alted)});
+    EXPECT_EQ(decodeWhole("\x1b\x1b[" + n + ";5~"), Keys{}) << "Ctrl-Alt: no PC key";
     if (i < 4) {
       const char final = xtermF1toF4[static_cast<std::size_t>(i)];
       EXPECT_EQ(decodeWhole(std::string("\x1bO") + final), Keys{ext(plain)});
+      EXPECT_EQ(decodeWhole(std::string("\x1b\x1bO") + final), Keys{ext(alted)});
+      EXPECT_EQ(decodeWhole(std::string("\x1b\x1b[1;3") + final), Keys{ext(alted)});
       EXPECT_EQ(decodeWhole(std::string("\x1b[1;2") + final), Keys{ext(shifted)});
       EXPECT_EQ(decodeWhole(std::string("\x1b[1;5") + final), Keys{ext(ctrled)});
       EXPECT_EQ(decodeWhole(std::string("\x1b[1;3") + final), Keys{ext(alted)});

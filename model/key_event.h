@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 namespace model {
 
@@ -116,5 +118,40 @@ constexpr bool runsAscendApart() {
 }
 static_assert(runsAscendApart());
 }  // namespace scan
+
+// Alt with a letter, a digit, minus or equals: the scan code of its row's run plus its
+// place in the row.
+struct AltRow {
+  std::string_view keys;
+  std::uint8_t firstScan;
+  std::uint8_t lastScan;
+};
+
+constexpr AltRow kAltRows[] = {
+    {"qwertyuiop", scan::altQ, scan::altP},
+    {"asdfghjkl", scan::altA, scan::altL},
+    {"zxcvbnm", scan::altZ, scan::altM},
+    {"1234567890-=", scan::alt1, scan::altEquals},
+};
+
+// Each row has a key for every code of its run.
+constexpr bool altRowsFillTheirRuns() {
+  for (const AltRow& row : kAltRows) {
+    if (row.firstScan + row.keys.size() != std::size_t{row.lastScan} + 1) return false;
+  }
+  return true;
+}
+static_assert(altRowsFillTheirRuns());
+
+// The scan code of Alt with `c` (either case for a letter); none for any other
+// character.
+constexpr std::optional<std::uint8_t> altScanCode(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const AltRow& row : kAltRows) {
+    const auto at = row.keys.find(c);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+  }
+  return std::nullopt;
+}
 
 }  // namespace model

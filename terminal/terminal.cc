@@ -11,7 +11,7 @@
 namespace terminal {
 
 std::string lookGivenBack(const DeviceHold& hold) {
-  return std::string(hold.modes.leave) + hold.foregroundBack + std::string(kDefaultLook);
+  return hold.modeBytes.leave + std::string(kDefaultLook);
 }
 
 std::string takeLookToGiveBack(DeviceHold& hold) {
@@ -25,7 +25,7 @@ DeviceHold::DeviceHold(DeviceHold&& other) noexcept
       ownsFd(std::exchange(other.ownsFd, false)),
       settings(std::move(other.settings)),
       modes(other.modes),
-      foregroundBack(std::move(other.foregroundBack)),
+      modeBytes(std::move(other.modeBytes)),
       modesSet(std::exchange(other.modesSet, false)),
       handlersInstalled(std::exchange(other.handlersInstalled, false)),
       handlersDieWithProcess(std::exchange(other.handlersDieWithProcess, false)),
@@ -38,7 +38,7 @@ DeviceHold& DeviceHold::operator=(DeviceHold&& other) noexcept {
     ownsFd = std::exchange(other.ownsFd, false);
     settings = std::move(other.settings);
     modes = other.modes;
-    foregroundBack = std::move(other.foregroundBack);
+    modeBytes = std::move(other.modeBytes);
     modesSet = std::exchange(other.modesSet, false);
     handlersInstalled = std::exchange(other.handlersInstalled, false);
     handlersDieWithProcess = std::exchange(other.handlersDieWithProcess, false);

@@ -21,9 +21,9 @@
 
 namespace terminal {
 
-// The terminal's default colours and its own cursor shape, the cursor shown: what every
-// end, a stop and a crash leave behind, after the modes' own give-back.
-inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q\x1b[?25h";
+// The terminal's default colours and the cursor shown: what every end, a stop and a
+// crash leave behind, after the modes' own give-back, which gives the cursor's shape back.
+inline constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[?25h";
 
 // What an open console terminal must give back, in this order: the modes it set and
 // the terminal's own look (once the first screen was drawn), the settings saved at
@@ -36,9 +36,9 @@ struct DeviceHold {
   bool ownsFd = false;           // opened here (/dev/tty or a copy), so closed at the end
   tty::SavedSettings settings;   // as at start, so raw mode is left at every end
   TerminalModes modes;           // decided by TERM at open
-  std::string foregroundBack;    // gives the default foreground back (modes.asksForeground
-                                 // and a colour reported at open), else empty
-  bool modesSet = false;         // modes.enter and the program's look are in force
+  ModeBytes modeBytes;           // what sets the modes and gives them back, made of the
+                                 // modes and the answers at open (terminal_modes.h)
+  bool modesSet = false;         // modeBytes.enter and the program's look are in force
   bool handlersInstalled = false;
   bool handlersDieWithProcess = false;  // the process ends right after: not put back
   // fd is the program's own open of the terminal, non-blocking: writes are tried at once
@@ -51,8 +51,9 @@ struct DeviceHold {
   ~DeviceHold();
 };
 
-// The bytes that give the terminal's look back: the modes' give-back, the default
-// foreground as reported at open (if any), then kDefaultLook. Also what a crash and a
+// The bytes that give the terminal's look back: the modes' give-back (modeBytes.leave:
+// with the default foreground as reported at open and the cursor's shape), then
+// kDefaultLook. Also what a crash and a
 // stop send.
 std::string lookGivenBack(const DeviceHold& hold);
 
@@ -89,6 +90,8 @@ struct Terminal {
   std::optional<dev_t> device;  // the console's device number, asked once at open
   bool inputDrained = false;  // the last read took every byte there; none came since by a
                               // wait's word, so the next check for keys needs no call
+  bool exactKeys = false;       // the terminal reports keys by the kitty keyboard protocol
+                                // while the modes are in force (decided at open)
 };
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).

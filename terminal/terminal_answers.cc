@@ -12,10 +12,20 @@ namespace terminal {
 
 namespace {
 
+constexpr std::string_view kCursorShapeQuestion = "\x1bP$q q\x1b\\";
+constexpr std::string_view kKeyboardProtocolQuestion = "\x1b[?u";
+constexpr std::string_view kForegroundQuestion = "\x1b]10;?\x1b\\";
+constexpr std::string_view kAttributesQuestion = "\x1b[c";
+
 constexpr std::string_view kColourReport = "\x1b]10;";
-constexpr std::string_view kAttributesReport = "\x1b[?";
+constexpr std::string_view kStatusReport = "\x1bP";
+constexpr std::string_view kPrivateReport = "\x1b[?";
+constexpr std::string_view kValidStatus = "1$r";
+constexpr std::string_view kCursorStyleFinal = " q";
+constexpr int kLastCursorStyle = 6;
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // "rgb:" and three groups of 1 to 4 hex digits, separated by '/'.
 bool isRgbColour(std::string_view text) {
@@ -34,74 +44,126 @@ bool isRgbColour(std::string_view text) {
   return text.empty();
 }
 
-// The length of the colour report at the start of `bytes` (ESC ] 10 ; ... ended by BEL
-// or ST), its text in `text`; 0 when it is not finished.
-std::size_t colourReportLength(std::string_view bytes, std::string_view& text) {
-  for (std::size_t i = kColourReport.size(); i < bytes.size(); ++i) {
-    if (bytes[i] == '\a') {
-      text = bytes.substr(kColourReport.size(), i - kColourReport.size());
+// The style number of a DECRQSS answer's text ("1$r2 q"): one or two digits, 0 to 6;
+// empty for anything else (an invalid request's "0$r", another setting, more bytes).
+std::string cursorStyle(std::string_view text) {
+  if (!text.starts_with(kValidStatus) || !text.ends_with(kCursorStyleFinal)) return {};
+  text.remove_prefix(kValidStatus.size());
+  text.remove_suffix(kCursorStyleFinal.size());
+  if (text.empty() || text.size() > 2 || !isDigit(text[0]) || !isDigit(text.back())) return {};
+  return std::stoi(std::string(text)) <= kLastCursorStyle ? std::string(text) : std::string();
+}
+
+// The length of the string answer at the start of `bytes` (its introducer `introducer`,
+// a text, ended by ST, or by BEL where `belEnds`), its text in `text`; 0 when it is not
+// finished, or another sequence breaks it.
+std::size_t stringAnswerLength(std::string_view bytes, std::string_view introducer, bool belEnds,
+                               std::string_view& text) {
+  for (std::size_t i = introducer.size(); i < bytes.size(); ++i) {
+    if (belEnds && bytes[i] == '\a') {
+      text = bytes.substr(introducer.size(), i - introducer.size());
       return i + 1;
     }
     if (bytes[i] == '\x1b') {
       if (i + 1 >= bytes.size()) return 0;
-      text = bytes.substr(kColourReport.size(), i - kColourReport.size());
+      text = bytes.substr(introducer.size(), i - introducer.size());
       return bytes[i + 1] == '\\' ? i + 2 : 0;
     }
   }
   return 0;
 }
 
-// The length of the DA1 answer at the start of `bytes` (ESC [ ? digits and ';' c);
-// 0 when it is not one, or not finished.
-std::size_t attributesReportLength(std::string_view bytes) {
-  std::size_t i = kAttributesReport.size();
-  while (i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) != 0 || bytes[i] == ';')) ++i;
-  return i < bytes.size() && bytes[i] == 'c' ? i + 1 : 0;
+// The length of a private report at the start of `bytes` (ESC [ ? digits and ';', then
+// its final byte in `final`); 0 when it is not one, or not finished.
+std::size_t privateReportLength(std::string_view bytes, char& final, bool& onlyDigits) {
+  std::size_t i = kPrivateReport.size();
+  onlyDigits = true;
+  while (i < bytes.size() && (isDigit(bytes[i]) || bytes[i] == ';')) {
+    onlyDigits = onlyDigits && bytes[i] != ';';
+    ++i;
+  }
+  if (i >= bytes.size()) return 0;
+  final = bytes[i];
+  onlyDigits = onlyDigits && i > kPrivateReport.size();
+  return final == 'c' || final == 'u' ? i + 1 : 0;
+}
+
+// One answer at the start of `rest`, taken into `answers`: its length, or 0 when `rest`
+// starts with none.
+std::size_t takeAnswer(std::string_view rest, TerminalAnswers& answers) {
+  std::string_view text;
+  if (rest.starts_with(kColourReport)) {
+    const std::size_t length = stringAnswerLength(rest, kColourReport, true, text);
+    if (length > 0 && isRgbColour(text)) answers.colour = text;
+    return length;
+  }
+  if (rest.starts_with(kStatusReport)) {
+    const std::size_t length = stringAnswerLength(rest, kStatusReport, false, text);
+    if (length > 0) answers.cursorShape = cursorStyle(text);
+    return length;
+  }
+  if (rest.starts_with(kPrivateReport)) {
+    char final = 0;
+    bool onlyDigits = false;
+    const std::size_t length = privateReportLength(rest, final, onlyDigits);
+    if (length == 0) return 0;
+    if (final == 'c') {
+      answers.complete = true;
+    } else if (!onlyDigits) {
+      return 0;  // no flags report: left to the keys
+    } else {
+      answers.keyboardProtocol = true;
+    }
+    return length;
+  }
+  return 0;
 }
 
 }  // namespace
 
-ForegroundAnswer sortForegroundAnswer(std::string_view received) {
-  ForegroundAnswer answer;
+std::string questionBytes(const Questions& questions) {
+  std::string bytes;
+  if (questions.cursorShape) bytes += kCursorShapeQuestion;
+  if (questions.keyboardProtocol) bytes += kKeyboardProtocolQuestion;
+  if (questions.foreground) bytes += kForegroundQuestion;
+  bytes += kAttributesQuestion;
+  return bytes;
+}
+
+TerminalAnswers sortAnswers(std::string_view received) {
+  TerminalAnswers answers;
   std::size_t i = 0;
   while (i < received.size()) {
-    const std::string_view rest = received.substr(i);
-    std::string_view text;
-    if (rest.starts_with(kColourReport)) {
-      if (const std::size_t length = colourReportLength(rest, text); length > 0) {
-        if (isRgbColour(text)) answer.colour = text;
-        i += length;
-        continue;
+    if (const std::size_t length = takeAnswer(received.substr(i), answers); length > 0) {
+      i += length;
+      if (answers.complete) {
+        answers.typed += received.substr(i);
+        return answers;
       }
-    } else if (rest.starts_with(kAttributesReport)) {
-      if (const std::size_t length = attributesReportLength(rest); length > 0) {
-        answer.complete = true;
-        answer.typed += received.substr(i + length);
-        return answer;
-      }
+      continue;
     }
-    answer.typed += received[i++];
+    answers.typed += received[i++];
   }
-  return answer;
+  return answers;
 }
 
-ForegroundAnswer askForeground(Terminal& terminal, model::Clock& clock) {
-  if (!writeToTerminal(terminal.fd, terminal.hold.nonBlocking, kForegroundQuestion)) return {};
-  return readForegroundAnswer(terminal, clock, model::clockNow(clock));
+TerminalAnswers askTerminal(Terminal& terminal, const Questions& questions, model::Clock& clock) {
+  if (!writeToTerminal(terminal.fd, terminal.hold.nonBlocking, questionBytes(questions))) return {};
+  return readAnswers(terminal, clock, model::clockNow(clock));
 }
 
-ForegroundAnswer readForegroundAnswer(Terminal& terminal, model::Clock& clock, model::ClockTime asked) {
+TerminalAnswers readAnswers(Terminal& terminal, model::Clock& clock, model::ClockTime asked) {
   const model::ClockTime deadline = asked + kAnswerTimeLimit;
   std::string received;
   for (;;) {
-    ForegroundAnswer answer = sortForegroundAnswer(received);
-    if (answer.complete || model::clockNow(clock) >= deadline) return answer;
+    TerminalAnswers answers = sortAnswers(received);
+    if (answers.complete || model::clockNow(clock) >= deadline) return answers;
     const int ready = signals::pollOrSignal(terminal.fd, POLLIN, model::sleepMilliseconds(clock, deadline),
                                             signals::Wake::any);
     if (ready == 0) model::reachDeadline(clock, deadline);
     if (ready > 0) terminal.inputDrained = false;  // more came since the last read
     // The time is up, a signal came, or the terminal is gone: no more waiting.
-    if (ready <= 0 || !readTyped(terminal, received)) return answer;
+    if (ready <= 0 || !readTyped(terminal, received)) return answers;
   }
 }
 

@@ -16,12 +16,21 @@
 namespace terminal {
 namespace {
 
+TEST(TerminalQuestions, EachAskedInItsOrderAndDa1Last) {
+  EXPECT_EQ(questionBytes({}), "\x1b[c");
+  EXPECT_EQ(questionBytes({true, true, true}), "\x1bP$q q\x1b\\\x1b[?u\x1b]10;?\x1b\\\x1b[c");
+  EXPECT_EQ(questionBytes({true, false, false}), "\x1bP$q q\x1b\\\x1b[c");
+  EXPECT_EQ(questionBytes({false, true, false}), "\x1b[?u\x1b[c");
+}
+
 struct SortCase {
   const char* what;
   std::string received;
   bool complete;
   std::string colour;
   std::string typed;
+  std::string cursorShape{};
+  bool keyboardProtocol = false;
 };
 
 const SortCase kSortCases[] = {
@@ -46,15 +55,36 @@ const SortCase kSortCases[] = {
     {"five digits", "\x1b]10;rgb:00000/0/0\x1b\\\x1b[?1;2c", true, "", ""},
     {"two groups", "\x1b]10;rgb:00/00\x1b\\\x1b[?1;2c", true, "", ""},
     {"an Up key is no DA1", "\x1b[A", false, "", "\x1b[A"},
+    // The cursor's shape (DECRQSS: DCS 1 $ r Ps SP q ST).
+    {"the steady block", "\x1bP1$r2 q\x1b\\\x1b[?1;2c", true, "", "", "2"},
+    {"every answer, in the order asked, keys between them",
+     "\x1bP1$r1 q\x1b\\a\x1b[?0ub\x1b]10;rgb:0/0/0\x1b\\\x1b[?62c", true, "rgb:0/0/0", "ab",
+     "1", true},
+    {"an invalid request's answer gives nothing back", "\x1bP0$r\x1b\\\x1b[?1;2c", true, "", ""},
+    {"a style beyond 6 is none", "\x1bP1$r7 q\x1b\\\x1b[?1;2c", true, "", ""},
+    {"two digits up to 6", "\x1bP1$r06 q\x1b\\\x1b[?1;2c", true, "", "", "06"},
+    {"three digits are none", "\x1bP1$r002 q\x1b\\\x1b[?1;2c", true, "", ""},
+    {"another setting's answer is none", "\x1bP1$r0m\x1b\\\x1b[?1;2c", true, "", ""},
+    {"a parameter with bytes after it is none", "\x1bP1$r2;2 q\x1b\\\x1b[?1;2c", true, "", ""},
+    {"an escape sequence in the answer is nothing sent back",
+     "\x1bP1$r2\x1b[31m q\x1b\\\x1b[?1;2c", true, "", "\x1bP1$r2\x1b[31m q\x1b\\"},
+    {"an answer cut off counts as typed", "\x1bP1$r2 q", false, "", "\x1bP1$r2 q"},
+    // The keyboard protocol's flags (CSI ? flags u).
+    {"the protocol's flags: spoken", "\x1b[?0u\x1b[?62;22c", true, "", "", "", true},
+    {"flags with a parameter more are no report", "\x1b[?0;1u\x1b[?62c", true, "",
+     "\x1b[?0;1u"},
+    {"no flags are no report", "\x1b[?u\x1b[?62c", true, "", "\x1b[?u"},
 };
 
-TEST(ForegroundAnswer, SortsTheReportAndDa1FromTheKeysTypedMeanwhile) {
+TEST(TerminalAnswers, SortsTheAnswersAndDa1FromTheKeysTypedMeanwhile) {
   for (const SortCase& c : kSortCases) {
     SCOPED_TRACE(c.what);
-    const ForegroundAnswer answer = sortForegroundAnswer(c.received);
-    EXPECT_EQ(answer.complete, c.complete);
-    EXPECT_EQ(answer.colour, c.colour);
-    EXPECT_EQ(answer.typed, c.typed);
+    const TerminalAnswers answers = sortAnswers(c.received);
+    EXPECT_EQ(answers.complete, c.complete);
+    EXPECT_EQ(answers.colour, c.colour);
+    EXPECT_EQ(answers.typed, c.typed);
+    EXPECT_EQ(answers.cursorShape, c.cursorShape);
+    EXPECT_EQ(answers.keyboardProtocol, c.keyboardProtocol);
   }
 }
 
@@ -87,7 +117,7 @@ const LateCase kLateCases[] = {
     {"long after", std::chrono::seconds(5), false},
 };
 
-TEST(ForegroundAnswer, ALateAnswerWithinTheLimitIsTakenAsTheAnswer) {
+TEST(TerminalAnswers, ALateAnswerWithinTheLimitIsTakenAsTheAnswer) {
   const std::string answer = "\x1b]10;rgb:1234/5678/9abc\x1b\\\x1b[?63;1;2c";
   for (const LateCase& c : kLateCases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +134,7 @@ TEST(ForegroundAnswer, ALateAnswerWithinTheLimitIsTakenAsTheAnswer) {
     ASSERT_EQ(::write(pty.master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
     ASSERT_TRUE(bytesArrived(pty.slave, static_cast<int>(answer.size())));
 
-    const ForegroundAnswer got = readForegroundAnswer(terminal, clock, asked);
+    const TerminalAnswers got = readAnswers(terminal, clock, asked);
     EXPECT_EQ(got.complete, c.taken);
     EXPECT_EQ(got.colour, c.taken ? "rgb:1234/5678/9abc" : "");
     EXPECT_EQ(got.typed, "") << "no byte of the answer counts as typed";
@@ -115,13 +145,13 @@ TEST(ForegroundAnswer, ALateAnswerWithinTheLimitIsTakenAsTheAnswer) {
 }
 
 // Nothing comes: on the driven clock the wait ends at once, at the limit.
-TEST(ForegroundAnswer, NoAnswerEndsTheWaitAtTheLimit) {
+TEST(TerminalAnswers, NoAnswerEndsTheWaitAtTheLimit) {
   testing::Pty pty(80, 25);
   Terminal terminal;
   terminal.fd = pty.slave;
   model::Clock clock = model::drivenClock();
   const model::ClockTime asked = model::clockNow(clock);
-  const ForegroundAnswer got = readForegroundAnswer(terminal, clock, asked);
+  const TerminalAnswers got = readAnswers(terminal, clock, asked);
   EXPECT_FALSE(got.complete);
   EXPECT_EQ(model::clockNow(clock) - asked, kAnswerTimeLimit);
 }

@@ -20,6 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
+#include "tests/support/unanswered_open.h"
 
 namespace terminal {
 namespace {
@@ -34,6 +35,7 @@ struct FamilyCase {
   bool cursorKeys;       // CSI ? 1 h / l
   bool metaSendsEscape;  // CSI ? 1036 h, saved and restored
   bool cursorColour;     // OSC 12 / OSC 112
+  bool reverseVideo = false;  // CSI ? 5 h / l, saved and restored
 };
 
 const FamilyCase kFamilies[] = {
@@ -42,8 +44,10 @@ const FamilyCase kFamilies[] = {
     // Without ESC =: there the keypad's editing keys send digit codes while NumLock is off.
     {"mlterm", false, true, true, false},
     {"mlterm-256color", false, true, true, false},
-    {"rxvt-unicode", false, false, false, false},
-    {"rxvt-unicode-256color", false, false, false, false},
+    // Reverse video: its cursor takes the default foreground, which is then the light
+    // one of its default background.
+    {"rxvt-unicode", false, false, false, false, true},
+    {"rxvt-unicode-256color", false, false, false, false, true},
     {"st-256color", false, true, false, false},
     {"stterm-256color", false, true, false, false},
     {"vte-256color", true, true, false, true},
@@ -75,7 +79,9 @@ TEST(TerminalModes, EachFamilyGetsItsModesAndEveryEndLeavesTheUsersOwnSettings) 
       EXPECT_EQ(vt.cursorKeysApplication, c.cursorKeys);
       EXPECT_EQ(vt.metaSendsEscape, c.metaSendsEscape || usersMeta);
       EXPECT_EQ(vt.cursorColour, c.cursorColour ? "#d0d0d0" : "");
+      EXPECT_EQ(vt.reverseVideo, c.reverseVideo);
       vt.feed(modes.leave);
+      EXPECT_FALSE(vt.reverseVideo);
       EXPECT_FALSE(vt.keypadApplication);
       EXPECT_FALSE(vt.cursorKeysApplication);
       EXPECT_EQ(vt.metaSendsEscape, usersMeta);
@@ -91,7 +97,7 @@ TEST(TerminalModes, XtermBytes) {
   const TerminalModes xterm = terminalModes("xterm-256color");
   EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\");
   EXPECT_EQ(xterm.leave, "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\");
-  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "");
+  EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b[?5s\x1b[?5h");
   EXPECT_EQ(terminalModes("linux").leave, "");
 }
 
@@ -119,13 +125,12 @@ struct ModesTest : ::testing::Test {
   termios original{};
   Terminal terminal;
   model::ScreenState screen;
-  model::Clock clock;
 
   void SetUp() override {
     ::tcgetattr(pty.slave, &original);
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
+    testing::openUnanswered(terminal, pty, "xterm", width, height);
     screen = model::makeScreenState(width, height);
     screen.touched = true;
   }
@@ -141,7 +146,7 @@ TEST_F(ModesTest, TheFirstScreenSetsThemOnceAndTheEndGivesThemBackOnce) {
   Terminal drawn;
   int width = 0;
   int height = 0;
-  openTerminalOn(drawn, pty.slave, "xterm", clock, width, height);
+  testing::openUnanswered(drawn, pty, "xterm", width, height);
   Vt vt(80, 25);
   syncTerminal(drawn, screen);
   invalidateTerminal(drawn);  // a resize redraws whole, the modes stay in force
@@ -184,21 +189,45 @@ TEST_F(ModesTest, OwnershipMovesAndAForgottenEndStillGivesEverythingBack) {
   expectGivenBack(vt, pty.slave, original);
 }
 
-// mlterm: the default foreground stands in for the cursor colour. What the terminal
-// answers waits on the pseudo-terminal before the open, among keys typed meanwhile.
-struct ForegroundCase {
+// What the terminal answers at open, by family: its questions (the cursor shape, the
+// keyboard protocol, mlterm's and rxvt-unicode's default foreground, then DA1), what the
+// first screen sets and what the end gives back. The answers wait on the pseudo-terminal
+// before the open, among keys typed meanwhile.
+struct AnswerCase {
   const char* what;
+  const char* termName;
   const char* answers;
-  const char* reported;  // the colour given back at the end; empty: none set at all
+  int questions;
+  const char* reported;  // the foreground given back; empty: none set at all
+  int shapeAfter;        // the cursor style (CSI n SP q) the end leaves; -1: none sent
+  bool exactKeys;        // the keyboard protocol on while the screen is shown
   const char* typed;
 };
 
-const ForegroundCase kForegroundCases[] = {
-    {"reported", "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b[?63;1;2c", "rgb:0000/0000/0000", ""},
-    {"keys typed around the answers stay keys", "1\x1b]10;rgb:ffff/ffff/ffff\a2\x1b[?1;2c3",
-     "rgb:ffff/ffff/ffff", "123"},
-    {"no report: left alone", "\x1b[?1;2cq", "", "q"},
-    {"a report that is no colour: left alone", "\x1b]10;rgb:0/0/0;1\x1b\\\x1b[?1;2c", "", ""},
+const AnswerCase kAnswerCases[] = {
+    {"mlterm: the foreground reported", "mlterm-256color",
+     "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b[?63;1;2c", 4, "rgb:0000/0000/0000", 2, false, ""},
+    {"mlterm: keys typed around the answers stay keys", "mlterm",
+     "1\x1bP1$r2 q\x1b\\2\x1b]10;rgb:ffff/ffff/ffff\a3\x1b[?1;2c4", 4, "rgb:ffff/ffff/ffff", 2,
+     false, "1234"},
+    {"mlterm: no report, left alone", "mlterm", "\x1b[?1;2cq", 4, "", 2, false, "q"},
+    {"mlterm: a report that is no colour, left alone", "mlterm",
+     "\x1b]10;rgb:0/0/0;1\x1b\\\x1b[?1;2c", 4, "", 2, false, ""},
+    {"rxvt-unicode: its steady block without a shape report", "rxvt-unicode-256color",
+     "\x1b[?1;2c", 3, "", 2, false, ""},
+    {"xterm: the shape reported is the shape given back", "xterm", "\x1bP1$r6 q\x1b\\\x1b[?64c",
+     3, "", 6, false, ""},
+    {"xterm: an invalid shape request's answer, the terminal's own reset", "xterm-256color",
+     "\x1bP0$r\x1b\\\x1b[?64c", 3, "", 0, false, ""},
+    {"st: its steady block without a report", "st-256color", "\x1b[?6c", 3, "", 2, false, ""},
+    {"kitty: the protocol reported, switched on and off; its default shape by its reset",
+     "xterm-kitty", "\x1bP1$r1 q\x1b\\\x1b[?0u\x1b[?62;c", 3, "", 0, true, ""},
+    {"kitty: a shape of the user's own as reported", "xterm-kitty",
+     "\x1bP1$r5 q\x1b\\\x1b[?0u\x1b[?62;c", 3, "", 5, true, ""},
+    {"the protocol under another name", "alacritty", "\x1b[?0u\x1b[?6c", 3, "", 0, true, ""},
+    {"tmux: nothing reported", "tmux-256color", "\x1b[?1;2c", 3, "", 0, false, ""},
+    {"the Linux console: nothing asked, its own cursor given back", "linux", "", 0, "", -1,
+     false, ""},
 };
 
 // A terminal in raw mode already, so that the waiting answers are neither echoed nor held
@@ -210,9 +239,11 @@ void makeRaw(int fd) {
   ::tcsetattr(fd, TCSANOW, &raw);
 }
 
-// Opens the terminal on `fd` under `termName` and draws a first (blank) screen.
-model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd, std::string_view termName) {
-  model::Clock clock;
+// Opens the terminal on `fd` under `termName` and draws a first (blank) screen. On the
+// real clock the open waits for the answers (written before it, DA1 among them); on the
+// driven clock, where no answer comes, it only looks.
+model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd, std::string_view termName,
+                                          model::Clock clock = model::Clock{}) {
   int width = 0;
   int height = 0;
   openTerminalOn(terminal, fd, termName, clock, width, height);
@@ -222,8 +253,8 @@ model::ScreenState openAndDrawFirstScreen(Terminal& terminal, int fd, std::strin
   return screen;
 }
 
-TEST(TerminalModesForeground, MltermsForegroundIsSetAndGivenBackAsReported) {
-  for (const ForegroundCase& c : kForegroundCases) {
+TEST(TerminalModesAnswers, EachFamilyAsksItsQuestionsAndGivesBackWhatWasReported) {
+  for (const AnswerCase& c : kAnswerCases) {
     SCOPED_TRACE(c.what);
     Pty pty(80, 25);
     makeRaw(pty.slave);
@@ -232,11 +263,13 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetAndGivenBackAsReported) {
     const std::string answers = c.answers;
     ASSERT_EQ(::write(pty.master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     Terminal terminal;
-    const model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave, "mlterm-256color");
+    const model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave, c.termName);
     Vt vt(80, 25);
     vt.feed(pty.readOutput());
-    EXPECT_EQ(vt.questions, 2) << "the colour, then DA1";
+    EXPECT_EQ(vt.questions, c.questions);
     EXPECT_EQ(vt.defaultForeground, *c.reported == 0 ? "" : "#d0d0d0");
+    EXPECT_EQ(vt.keyboardFlags, c.exactKeys ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(terminal.exactKeys, c.exactKeys);
     std::string typed;
     EXPECT_TRUE(readTyped(terminal, typed));
     EXPECT_EQ(typed, c.typed);
@@ -244,6 +277,9 @@ TEST(TerminalModesForeground, MltermsForegroundIsSetAndGivenBackAsReported) {
     closeTerminal(terminal, screen, EndCursor::afterReport);
     vt.feed(pty.readOutput());
     EXPECT_EQ(vt.defaultForeground, c.reported);
+    EXPECT_EQ(vt.cursorShape, c.shapeAfter);
+    EXPECT_EQ(vt.consoleCursor, c.shapeAfter < 0 ? 0 : -1) << "the Linux console's default";
+    EXPECT_TRUE(vt.keyboardFlags.empty()) << "the protocol's flags popped off again";
     expectGivenBack(vt, pty.slave, original);
     EXPECT_EQ(vt.unknown, "");
   }
@@ -272,13 +308,18 @@ std::string crashOutput(Pty& pty, const char* termName, const std::string& answe
 
 TEST(TerminalModesCrash, ACrashGivesTheModesBackWithTheSettings) {
   Pty pty(80, 25);
+  makeRaw(pty.slave);
   termios original{};
   ::tcgetattr(pty.slave, &original);
-  const std::string output = crashOutput(pty, "xterm", "");
-  ASSERT_TRUE(output.starts_with(terminalModes("xterm").enter)) << "the first screen set them";
+  const std::string output = crashOutput(pty, "xterm", "\x1bP1$r4 q\x1b\\\x1b[?0u\x1b[?1;2c");
+  ASSERT_NE(output.find(std::string(terminalModes("xterm").enter) + std::string(kExactKeysOn)),
+            std::string::npos)
+      << "the first screen set them";
   Vt vt(80, 25);
   vt.feed(output);
   expectGivenBack(vt, pty.slave, original);
+  EXPECT_EQ(vt.cursorShape, 4) << "the shape reported at open";
+  EXPECT_TRUE(vt.keyboardFlags.empty());
 }
 
 TEST(TerminalModesCrash, ACrashGivesMltermsForegroundBack) {
@@ -333,7 +374,8 @@ TEST(TerminalModesStalled, AnEndingSignalOrACrashGivesBackATerminalNobodyReads) 
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       Terminal terminal;
-      model::ScreenState screen = openAndDrawFirstScreen(terminal, pty.slave, "xterm");
+      model::ScreenState screen =
+          openAndDrawFirstScreen(terminal, pty.slave, "xterm", model::drivenClock());
       fillUnreadOutput(pty);
       screen.at(1, 1).code = 'E';  // the end's sync has something to draw too
       ::raise(signalNumber);       // an ending signal is noted, a crash dies here

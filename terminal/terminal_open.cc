@@ -24,11 +24,18 @@ void enterRawMode(const Terminal& terminal) {
   tty::enterRawMode(terminal.hold.settings, tty::Output::keep);
 }
 
-// The keys typed meanwhile are handed out first by readTyped.
-void askForegroundToGiveBack(Terminal& terminal, model::Clock& clock) {
-  ForegroundAnswer answer = askForeground(terminal, clock);
-  terminal.typedAhead = std::move(answer.typed);
-  if (!answer.colour.empty()) terminal.hold.foregroundBack = foregroundGiveBack(answer.colour);
+// The family's questions, where it has any; the keys typed meanwhile are handed out
+// first by readTyped.
+void askFamilysQuestions(Terminal& terminal, model::Clock& clock) {
+  const TerminalModes& modes = terminal.hold.modes;
+  const Questions questions{modes.asksCursorShape, modes.asksKeyboardProtocol, modes.asksForeground};
+  TerminalAnswers answers;
+  if (questions.cursorShape || questions.keyboardProtocol || questions.foreground) {
+    answers = askTerminal(terminal, questions, clock);
+  }
+  terminal.typedAhead = std::move(answers.typed);
+  terminal.exactKeys = answers.keyboardProtocol;
+  terminal.hold.modeBytes = modeBytes(modes, answers);
 }
 
 bool isOpenForReadingAndWriting(int fd) {
@@ -130,7 +137,7 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
   applySizeRule(terminal, width, height);
   terminal.erasesInColour = erasesInColour(termName);
   terminal.hold.modes = terminalModes(termName);
-  if (terminal.hold.modes.asksForeground) askForegroundToGiveBack(terminal, clock);
+  askFamilysQuestions(terminal, clock);
   signals::setLookGivenBack(lookGivenBack(terminal.hold));
 }
 

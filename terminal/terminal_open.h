@@ -20,9 +20,10 @@ namespace terminal {
 // terminal.
 // Saves its settings and sets raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL;
 // reads return at least one byte); chooses its modes by `termName`, the TERM the program
-// was started with (terminal_modes.h), which the first screen sets, and where they need
-// it asks the terminal for its default foreground (terminal_answers.h), waiting for the
-// answer on `clock` and keeping the keys typed meanwhile. Installs the signal handlers
+// was started with (terminal_modes.h), which the first screen sets, and asks the
+// terminal the questions of its family (terminal_answers.h: its cursor shape, the kitty
+// keyboard protocol, where needed its default foreground), waiting for the answers on
+// `clock` and keeping the keys typed meanwhile. Installs the signal handlers
 // and ignores SIGPIPE and SIGXFSZ (also when headless, so that the ending signals still
 // close the file).
 // Returns the model size by the size rule (terminal_size.h).
@@ -60,8 +61,8 @@ enum class EndCursor { atScreenCursor, afterReport };
 
 // The end: at the screen's cursor, draws the last differences and puts the cursor there
 // (as EndCursor says; nothing of it before any screen operation). Then, once a screen was
-// drawn, gives back the modes (terminal_modes.h), resets the colours and shows the cursor
-// in the terminal's default shape; restores the saved settings exactly, closes the
+// drawn, gives back the modes and the cursor's shape (terminal_modes.h), resets the
+// colours and shows the cursor; restores the saved settings exactly, closes the
 // descriptor it opened and puts back the signal dispositions (releaseDevice).
 // The terminal is headless afterwards. Idempotent.
 void closeTerminal(Terminal& terminal, const model::ScreenState& screen, EndCursor cursor);

@@ -26,9 +26,14 @@ void send(Terminal& terminal, std::string_view bytes) {
   terminal.bytesSent += bytes.size();
 }
 
-int foregroundCode(int attribute) {
+bool isBright(int attribute) { return (attribute & 0x08) != 0; }
+
+// SGR 90-97 for the bright colours; where they are bold (boldBright), the normal colour's
+// code, the bold set or cleared apart.
+int foregroundCode(int attribute, bool boldBright) {
   const int colour = attribute & 0x0F;
-  return colour < 8 ? 30 + kAnsiColour[colour] : 90 + kAnsiColour[colour - 8];
+  if (colour < 8 || boldBright) return 30 + kAnsiColour[colour & 0x07];
+  return 90 + kAnsiColour[colour - 8];
 }
 
 int backgroundCode(int attribute) { return 40 + kAnsiColour[(attribute >> 4) & 0x07]; }
@@ -43,9 +48,10 @@ void addParameter(std::string& parameters, int code) {
 std::string sgr(const std::string& parameters) { return "\x1b[" + parameters + "m"; }
 
 // Everything set from a reset, for a terminal whose attribute is not known.
-std::string sgrFromReset(std::uint8_t attribute) {
+std::string sgrFromReset(std::uint8_t attribute, bool boldBright) {
   std::string parameters = "0";
-  addParameter(parameters, foregroundCode(attribute));
+  if (boldBright && isBright(attribute)) addParameter(parameters, 1);
+  addParameter(parameters, foregroundCode(attribute, boldBright));
   addParameter(parameters, backgroundCode(attribute));
   if (blinks(attribute)) addParameter(parameters, 5);
   return sgr(parameters);
@@ -72,10 +78,13 @@ struct Drawing {
   bool everyCell = false;  // after an erase that did not keep the colours: send all cells
 };
 
+bool boldBright(const Terminal& terminal) { return terminal.hold.modes.boldBright; }
+
 void setAttribute(Drawing& d, std::uint8_t attribute) {
   if (d.attribute == attribute) return;
-  d.out += d.attribute < 0 ? sgrFromReset(attribute)
-                           : attributeSgr(attribute, static_cast<std::uint8_t>(d.attribute));
+  const bool bold = boldBright(d.terminal);
+  d.out += d.attribute < 0 ? sgrFromReset(attribute, bold)
+                           : attributeSgr(attribute, static_cast<std::uint8_t>(d.attribute), bold);
   d.attribute = attribute;
 }
 
@@ -130,12 +139,11 @@ void putGlyph(Drawing& d, const model::Cell& cell) {
 void startWholeRedraw(Drawing& d) {
   Terminal& t = d.terminal;
   if (!t.hold.modesSet) {
-    d.out += t.hold.modes.enter;
-    if (!t.hold.foregroundBack.empty()) d.out += kLightForeground;
+    d.out += t.hold.modeBytes.enter;
     t.hold.modesSet = true;
   }
   d.out += "\x1b[?25l";
-  d.out += sgrFromReset(kLightGreyOnBlack);
+  d.out += sgrFromReset(kLightGreyOnBlack, boldBright(t));
   d.out += "\x1b[2J";
   t.shown.assign(d.screen.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
   t.cursorKnownHidden = true;
@@ -236,9 +244,9 @@ model::VisiblePart visiblePart(const Terminal& terminal, const model::ScreenStat
   return {terminal.columns, terminal.rows, screen.width, screen.height};
 }
 
-// The blinking forms: mlterm draws no steady underline, and the PC's cursor blinks.
-std::string_view cursorShapeSequence(model::CursorShape shape) {
-  return shape == model::CursorShape::underline ? "\x1b[3 q" : "\x1b[1 q";
+std::string_view cursorShapeSequence(const Terminal& terminal, model::CursorShape shape) {
+  const TerminalModes& modes = terminal.hold.modes;
+  return shape == model::CursorShape::underline ? modes.overwriteCursor : modes.insertCursor;
 }
 
 void hideCursor(Drawing& d) {
@@ -249,7 +257,7 @@ void hideCursor(Drawing& d) {
 void showCursor(Drawing& d, model::CursorShape shape) {
   Terminal& t = d.terminal;
   if (t.shownShape != shape) {
-    d.out += cursorShapeSequence(shape);
+    d.out += cursorShapeSequence(t, shape);
     t.shownShape = shape;
   }
   if (t.cursorKnownHidden) d.out += "\x1b[?25h";
@@ -278,7 +286,7 @@ void placeCursor(Drawing& d) {
 // A scroll moves what the terminal shows, so its copy is no longer valid.
 void moveToFreshLine(Terminal& terminal, const model::VisiblePart& part) {
   const model::PlainTextPlace fresh = model::freshLineAtTheBottom(part);
-  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute);
+  std::string out = attributeSgr(kLightGreyOnBlack, terminal.shownAttribute, boldBright(terminal));
   out += moveSequence(fresh.row, fresh.column);
   if (model::freshLineScrolls(part)) {
     out += '\n';
@@ -290,12 +298,15 @@ void moveToFreshLine(Terminal& terminal, const model::VisiblePart& part) {
 
 }  // namespace
 
-std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous) {
+std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous, bool boldBright) {
   if (attribute == previous) return {};
-  if (previous == kUnknown) return sgrFromReset(attribute);
+  if (previous == kUnknown) return sgrFromReset(attribute, boldBright);
   std::string parameters;
-  if (foregroundCode(attribute) != foregroundCode(previous)) {
-    addParameter(parameters, foregroundCode(attribute));
+  if (boldBright && isBright(attribute) != isBright(previous)) {
+    addParameter(parameters, isBright(attribute) ? 1 : 22);
+  }
+  if (foregroundCode(attribute, boldBright) != foregroundCode(previous, boldBright)) {
+    addParameter(parameters, foregroundCode(attribute, boldBright));
   }
   if (backgroundCode(attribute) != backgroundCode(previous)) {
     addParameter(parameters, backgroundCode(attribute));

@@ -14,9 +14,8 @@ namespace terminal {
 
 // Sends the differences between what the terminal shows and `screen` in one write,
 // then puts the terminal cursor at the model's cursor and shows it in the model's
-// cursor shape (or hides it): a blinking underline or a blinking block, the forms that
-// every common emulator draws. The first sync (and the first after invalidateTerminal)
-// sets the terminal's modes where they are not in force (the first, after a stop), hides
+// cursor shape (or hides it), in the family's forms (terminal_modes.h). The first sync
+// (and the first after invalidateTerminal) sets the terminal's modes where they are not in force (the first, after a stop), hides
 // the cursor, sets light grey on black and erases before it draws. Nothing at all
 // is sent while no screen operation has run (screen.touched), nor when nothing changed,
 // nor once the terminal is held.
@@ -60,6 +59,7 @@ void writeTerminal(Terminal& terminal, const std::string& bytes);
 
 // The SGR sequence that sets `attribute` on a terminal whose attribute in force is
 // `previous` (0xFF: unknown, so everything is set from a reset). Empty when equal.
-std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous);
+// `boldBright`: a bright foreground is bold and the normal colour (terminal_modes.h).
+std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous, bool boldBright = false);
 
 }  // namespace terminal

@@ -12,6 +12,7 @@
 #include "terminal/terminal_waits.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
+#include "tests/support/unanswered_open.h"
 
 namespace terminal {
 namespace {
@@ -22,14 +23,14 @@ using testing::Vt;
 constexpr char kFirstSyncStart[] = "\x1b[?25l\x1b[0;37;40m\x1b[2J";
 
 // A console terminal on a pseudo-terminal of the given size, with a model of the size
-// the size rule gives, opened as an xterm. Whether it erases in colour is set here.
+// the size rule gives, opened as an xterm (or under another TERM), no question answered. Whether it erases in colour is set here.
 struct RenderTest : ::testing::Test {
   Pty pty{80, 25};
   Terminal terminal;
   model::ScreenState screen;
   model::Clock clock = model::drivenClock();  // the waits below only look
 
-  void open(int columns, int rows, bool erasesInColour = true) {
+  void open(int columns, int rows, bool erasesInColour = true, std::string_view termName = "xterm") {
     terminal = Terminal{};
     pty.resize(columns, rows);
     // Line feeds arrive as sent, not as CR LF, so that byte counts hold.
@@ -39,7 +40,7 @@ struct RenderTest : ::testing::Test {
     ::tcsetattr(pty.slave, TCSANOW, &settings);
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
+    testing::openUnanswered(terminal, pty, termName, width, height);
     terminal.erasesInColour = erasesInColour;
     screen = model::makeScreenState(width, height);
     screen.touched = true;
@@ -315,6 +316,42 @@ TEST_F(RenderTest, CursorFollowsTheModelAndItsShape) {
   EXPECT_EQ(vt.unknown, "");
 }
 
+// The Linux console: its own cursor sizes, and bright foregrounds as bold, cleared before
+// a normal one (there SGR 93 sets the bold, and SGR 37 leaves it).
+TEST_F(RenderTest, TheLinuxConsoleGetsItsCursorAndEveryCellItsPcColour) {
+  TearDown();
+  open(80, 25, true, "linux");
+  Vt vt(80, 25);
+  vt.boldIsBright = true;
+  write(1, 1, " Title ", 0x4E);     // yellow on red
+  write(2, 1, "File:", 0x07);       // light grey after it
+  write(2, 7, "bright", 0x0F);      // white
+  write(2, 14, "again", 0x07);
+  write(3, 1, "blue", 0x19);        // light blue on blue
+  write(3, 5, "cyan", 0x13);        // cyan on blue: the bold cleared, the background kept
+  write(4, 1, "blink", 0x8E);       // yellow blinking on black
+  vt.feed(sync());
+  EXPECT_EQ(testing::firstDifference(vt, screen), "");
+
+  screen.row = 23;
+  screen.column = 5;
+  screen.cursorShape = model::CursorShape::underline;
+  vt.feed(sync());
+  EXPECT_EQ(vt.consoleCursor, 2) << "the underline";
+  screen.cursorShape = model::CursorShape::block;
+  vt.feed(sync());
+  EXPECT_EQ(vt.consoleCursor, 4) << "the lower half of the cell";
+  EXPECT_EQ(vt.cursorShape, -1) << "no CSI n SP q, which the console ignores";
+
+  // Redrawn from an unknown attribute: from a reset, the bold set with the colour.
+  invalidateTerminal(terminal);
+  Vt again(80, 25);
+  again.boldIsBright = true;
+  again.feed(sync());
+  EXPECT_EQ(testing::firstDifference(again, screen), "");
+  EXPECT_EQ(vt.unknown + again.unknown, "");
+}
+
 // The cursor outside the visible part of a smaller terminal is hidden where it is, never
 // put on the text at an edge, and comes back in the model's shape once it is in view
 // again. One session of steps; a step of another size resizes the terminal.
@@ -473,10 +510,9 @@ TEST(EraseRule, OpeningTheTerminalTakesItFromTerm) {
   for (const TermNameCase& c : {TermNameCase{"screen", false}, TermNameCase{"tmux-256color", true}}) {
     Pty pty(80, 25);
     Terminal terminal;
-    model::Clock clock;
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, c.name, clock, width, height);
+    testing::openUnanswered(terminal, pty, c.name, width, height);
     EXPECT_EQ(terminal.erasesInColour, c.erasesInColour) << "TERM=" << c.name;
     closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::afterReport);
   }
@@ -572,7 +608,7 @@ TEST_F(RenderTest, EndWithTheCursorOutsideLeavesItOnAFreshLine) {
     const auto before = terminal.bytesSent;
     closeTerminal(terminal, screen, EndCursor::atScreenCursor);
     const std::string end = pty.readBytes(terminal.bytesSent - before);
-    const std::string givenBack = std::string(terminalModes("xterm").leave) + "\x1b[0m\x1b[0 q\x1b[?25h";
+    const std::string givenBack = std::string(terminalModes("xterm").leave) + "\x1b[0 q\x1b[0m\x1b[?25h";
     EXPECT_TRUE(end.ends_with(c.endsWith + givenBack)) << end;
   }
 }

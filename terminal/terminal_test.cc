@@ -21,6 +21,7 @@
 #include "tests/support/process_status.h"
 #include "tests/support/test_pty.h"
 #include "tests/support/test_vt.h"
+#include "tests/support/unanswered_open.h"
 #include "ends/program_end.h"
 
 namespace terminal {
@@ -83,7 +84,7 @@ struct TerminalTest : ::testing::Test {
   void SetUp() override {
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
+    testing::openUnanswered(terminal, pty, "xterm", width, height);
     screen = model::makeScreenState(width, height);
     screen.touched = true;
     syncTerminal(terminal, screen);
@@ -132,11 +133,10 @@ TEST(TerminalSize, TextConsoleSizesAreKeptOthersGiveEightyByTwentyFive) {
   };
   for (const SizeCase& c : cases) {
     Pty pty(c.columns, c.rows);
-    model::Clock clock;
     Terminal terminal;
     int width = 0;
     int height = 0;
-    openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
+    testing::openUnanswered(terminal, pty, "xterm", width, height);
     EXPECT_EQ(width, c.width) << c.columns << "x" << c.rows;
     EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows;
     EXPECT_EQ(terminal.columns, c.columns);
@@ -174,7 +174,7 @@ TEST(TerminalOpen, StreamsOnTheControllingTerminalAreNotRedirected) {
     setsid();
     if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(10);
     Terminal terminal;
-    model::Clock clock;
+    model::Clock clock = model::drivenClock();  // no answer comes: the open only looks
     int width, height;
     openTerminal(terminal, "xterm", clock, width, height);
     if (terminal.fd < 0) _exit(11);
@@ -236,9 +236,9 @@ void arrangeStreams(Streams streams, const Pty& pty, const Pty& other, const Pip
 // Returns what went wrong, or "".
 std::string checkConsoleOnStandardStreams(const Pty& pty, const termios& original) {
   Terminal terminal;
-  model::Clock clock;
+  model::Clock clock = model::drivenClock();  // no answer comes: the open only looks
   int width, height;
-  openTerminal(terminal, "xterm", clock, width, height);
+  testing::openUnansweredWith(pty, "xterm", [&] { openTerminal(terminal, "xterm", clock, width, height); });
   if (terminal.fd < 0) return "headless";
   if (terminal.fd <= 2) return "a standard stream taken as the console's own descriptor";
   if (open("/dev/tty", O_RDWR) >= 0) return "the terminal became the controlling terminal";
@@ -287,7 +287,7 @@ TEST(TerminalOpen, WithoutAControllingTerminalTheStreamsTerminalIsTheConsole) {
         failure = checkConsoleOnStandardStreams(pty, original);
       } else {
         Terminal terminal;
-        model::Clock clock;
+        model::Clock clock = model::drivenClock();
         int width, height;
         openTerminal(terminal, "xterm", clock, width, height);
         if (terminal.fd >= 0) failure = "a console";
@@ -431,7 +431,7 @@ TEST(TerminalSignals, CrashRestoresTheSettingsAndDiesByTheSameSignal) {
     Pty pty(80, 25);
     const termios original = settingsOf(pty.slave);
     const int status = inChild([&] {
-      model::Clock clock;
+      model::Clock clock = model::drivenClock();  // no answer comes: the open only looks
       Terminal terminal;
       int width, height;
       openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
@@ -447,7 +447,7 @@ TEST(TerminalSignals, KillBySignalEndsTheProcessByThatSignal) {
   for (const int signalNumber : kEndingSignals) {
     Pty pty(80, 25);
     const int status = inChild([&] {
-      model::Clock clock;
+      model::Clock clock = model::drivenClock();  // no answer comes: the open only looks
       Terminal terminal;
       int width, height;
       openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);  // the handlers catch it otherwise
@@ -545,16 +545,17 @@ TEST_F(TerminalTest, EndAfterAReportLeavesTheCursorWhereTheReportEnded) {
   screen.row = 4;
   const auto before = terminal.bytesSent;
   closeTerminal(terminal, screen, EndCursor::afterReport);
-  EXPECT_EQ(sentSince(before), "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\\x1b[0m\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(sentSince(before), "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\\x1b[0 q\x1b[0m\x1b[?25h");
 }
 
 TEST(TerminalEnd, EndWithoutAScreenOperationSendsNothing) {
   Pty pty(80, 25);
   const termios original = settingsOf(pty.slave);
-  model::Clock clock;
   Terminal terminal;
   int width, height;
-  openTerminalOn(terminal, pty.slave, "xterm", clock, width, height);
+  EXPECT_EQ(testing::openUnanswered(terminal, pty, "xterm", width, height),
+            testing::questionsOf("xterm"))
+      << "the open asks its questions, and nothing else";
   closeTerminal(terminal, model::makeScreenState(width, height), EndCursor::atScreenCursor);
   EXPECT_EQ(terminal.bytesSent, 0u);
   EXPECT_EQ(pty.readOutput(), "");

@@ -140,6 +140,17 @@ class TerminalKeys : public ::testing::TestWithParam<const char*> {
 const std::string kBlockCursor = "\x1b[1 q";  // blinking block
 const std::string kUnderlineCursor = "\x1b[3 q";  // blinking underline
 
+// The Linux console sets its cursor's size instead: the lower half of the cell, the
+// underline.
+std::vector<KeyCase> inTermsCursorForms(std::vector<KeyCase> cases, const std::string& term) {
+  if (term != "linux") return cases;
+  for (KeyCase& c : cases) {
+    if (c.shape == kBlockCursor) c.shape = "\x1b[?4c";
+    if (c.shape == kUnderlineCursor) c.shape = "\x1b[?2c";
+  }
+  return cases;
+}
+
 // The keys by tmux's names; tmux sends the same bytes for them under every TERM.
 TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
   const int s = kLineStart;
@@ -187,7 +198,7 @@ TEST_P(TerminalKeys, KeyNamesAtAPrompt) {
       {"Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_ beep",
        {"=1", "C-g", "=1", "C-l", "=1", "C-^", "=1", "C-_", "=2"}, "11112", s + 5, 255, 4},
   };
-  runKeyCases(cases, GetParam());
+  runKeyCases(inTermsCursorForms(cases, GetParam()), GetParam());
 }
 
 // Named by index; ctest's test list shows each by its TERM instead.
@@ -222,6 +233,12 @@ TEST_F(TerminalSequences, OfEachTerminalFamily) {
       {"rxvt CSI 8^ Ctrl-End", {"=1234", "Left", "Left", "#1b5b385e"}, "12", s + 2, 12, 0},
       {"rxvt CSI 25~ Shift-F3 beeps", {"=1", "#1b5b32357e", "=2"}, "12", s + 2, 12, 1},
       {"rxvt ESC before a sequence: Alt-Up has no key", {"=1", "#1b1b5b41", "=2"}, "12", s + 2, 12, 0},
+      {"mlterm ESC before Alt-F1 beeps", {"=1", "#1b1b5b313b3350", "=2"}, "12", s + 2, 12, 1},
+      {"kitty protocol Esc, then a digit at once", {"=12", "#1b5b323775", "=7"}, "7", s + 1, 7, 0},
+      {"kitty protocol Alt-1 beeps", {"=3", "#1b5b34393b3375", "=6"}, "36", s + 2, 36, 1},
+      {"kitty protocol keypad Ctrl-Home beeps", {"=1", "#1b5b35373432333b3575", "=9"}, "19",
+       s + 2, 19, 1},
+      {"kitty protocol keypad digit", {"=1", "#1b5b353734303675", "=8"}, "178", s + 3, 178, 0},
       {"Linux console ESC [[A F1 is silent", {"=1", "#1b5b5b41", "=2"}, "12", s + 2, 12, 0},
       {"Linux console ESC [[E F5 is silent", {"=1", "#1b5b5b45", "=2"}, "12", s + 2, 12, 0},
       {"Insert as CSI 2~", {"=15", "Home", "#1b5b327e", "=2"}, "215", s + 1, 215, 0, kBlockCursor},

@@ -81,3 +81,33 @@ waitForCursor() {
   echo "$seen"
   return 1
 }
+
+# Takes screenshots of the cell at row $3, column $4 of the grid $2 in the window $1
+# until it shows lit pixels (a blinking cursor may be off), up to WAIT_LIMIT; prints
+# "count first last" of cursor_cell.awk for the first that does. The crop is kept as $5.
+waitForLitCell() {
+  local window=$1 grid=$2 row=$3 column=$4 crop=$5 light=()
+  local deadline=$((SECONDS + WAIT_LIMIT))
+  while ((SECONDS < deadline)); do
+    read -r -a light < <(cellLight "$window" "$grid" "$row" "$column" "$crop")
+    if ((${#light[@]} == 3 && light[0] > 0)); then
+      echo "${light[*]}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Whether two looks at a cursor on a blank cell ("count first last") show one shape:
+# the same first and last lit rows, within a pixel, and as many lit pixels within a
+# fifth (a block, an underline and a bar differ in all of these). Whether it blinks
+# the screenshots do not tell.
+sameCursorLook() {
+  local before after
+  read -r -a before <<<"$1"
+  read -r -a after <<<"$2"
+  ((${#before[@]} == 3 && ${#after[@]} == 3)) || return 1
+  local rows=$(((before[1] - after[1]) ** 2 + (before[2] - after[2]) ** 2))
+  local counts=$((5 * (before[0] - after[0])))
+  ((rows <= 2 && counts <= before[0] && -counts <= before[0]))
+}

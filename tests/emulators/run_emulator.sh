@@ -61,9 +61,16 @@ window=$(timeout "$WAIT_LIMIT" xdotool search --sync --onlyvisible --pid "$emula
 timeout "$WAIT_LIMIT" xdotool windowfocus --sync "$window" 2>/dev/null ||
   fail "the window did not take the focus"
 
-# The keys as the terminal sends them before the program: one probe of session.sh.
+# The keys as the terminal sends them before the program: one probe of session.sh. Where
+# the terminal does not report its cursor shape, the cursor at the probe is seen in a
+# screenshot first (its lit pixels in the cell, in probeCursor.before or .after).
 pressProbeKeys() {
+  local probeGrid
   waitForFile "$dir/probing.$1" || fail "the shell did not reach the probe $1 the program"
+  if [[ ! -s $dir/shape.$1 ]]; then
+    probeGrid=$(waitForGrid "$window" "$dir/probe.$1.png") &&
+      waitForLitCell "$window" "$probeGrid" 3 1 "$dir/probeCursor.$1.png" >"$dir/probeCursor.$1"
+  fi
   # shellcheck disable=SC2086
   xdotool key --delay 20 $kProbeKeys
   waitForFile "$dir/keys.$1" || fail "the probe keys $1 the program did not arrive"
@@ -75,6 +82,17 @@ programPid=$(cat "$dir/program.pid")
 waitForKeyWait "$programPid" || fail "the program never waited for a key"
 
 volume() { od -An -tu1 -j "$kVolumeOffset" -N1 "$frameFile" | tr -d ' '; }
+
+# With SCREENSHOTS set to a folder, the screenshot $dir/$1.png goes there as
+# NAME-$1.png, in 16 colours and without its metadata, for the README.
+keepPicture() {
+  [[ -n ${SCREENSHOTS:-} && -s $dir/$1.png ]] || return 0
+  mkdir -p "$SCREENSHOTS" &&
+    imageMagick convert "$dir/$1.png" -strip -colors 16 "PNG8:$SCREENSHOTS/$name-$1.png"
+}
+
+# The summary, once a screenshot shows its title bar.
+waitForGrid "$window" "$dir/summary.png" >/dev/null && keepPicture summary
 
 # The frame prompt: frame 1, at whose command keys the checks below begin and end.
 xdotool key --delay 20 1 Return
@@ -98,7 +116,8 @@ checkCursor() {  # shape, what it is
 }
 xdotool key v
 waitForKeyWait "$programPid" || fail "no prompt for the Volume"
-grid=$(waitForGrid "$window" "$dir/screen.png")
+grid=$(waitForGrid "$window" "$dir/screen.png") && cp "$dir/screen.png" "$dir/prompt.png" &&
+  keepPicture prompt
 checkCursor underline "an underline at a prompt"
 xdotool key Insert
 waitForKeyWait "$programPid" || fail "the program did not come back to its keys after Insert"
@@ -126,6 +145,12 @@ applyExceptions() {
   done
 }
 
+# Where the terminal speaks the kitty keyboard protocol (it reported its flags), the
+# program reads its keys exactly, as the PC keyboard gives them: the exceptions of the
+# legacy encodings do not apply there, and the cases of exact_cases.txt run too.
+exactKeys=
+[[ -s $dir/keyboard.before ]] && exactKeys=1
+
 # One case of cases.txt at "Enter Volume?", from the command keys back to them.
 runCase() {
   local got
@@ -150,9 +175,9 @@ runCase() {
 while IFS='|' read -r case keys expected exceptions; do
   [[ -z $case || $case == \#* ]] && continue
   note='' shownKeys=''
-  applyExceptions
+  [[ -n $exactKeys ]] || applyExceptions
   runCase
-done <"$here/cases.txt"
+done < <(cat "$here/cases.txt"; [[ -z $exactKeys ]] || cat "$here/exact_cases.txt")
 
 # A report, then "Hit any key to return to system", answered by the end key.
 xdotool key --delay 20 n
@@ -183,4 +208,14 @@ compare() {  # what, file stem
 compare "terminal settings (stty -g)" stty
 compare "keys sent ($kProbeKeys)" keys
 compare "cursor and foreground colours reported" colour
+compare "keyboard protocol flags reported (CSI ? u)" keyboard
+if [[ -s $dir/shape.before ]]; then
+  compare "cursor shape reported (DECRQSS)" shape
+elif [[ ! -s $dir/probeCursor.before || ! -s $dir/probeCursor.after ]]; then
+  report FAIL "the cursor shape: no cursor seen at a probe (${dir##*/}/probe*.png)"
+elif sameCursorLook "$(cat "$dir/probeCursor.before")" "$(cat "$dir/probeCursor.after")"; then
+  report ok "cursor shape as before in screenshots ($(cat "$dir/probeCursor.after"))"
+else
+  report FAIL "cursor shape changed in screenshots: $(cat "$dir/probeCursor.before") -> $(cat "$dir/probeCursor.after")"
+fi
 exit $((failures > 0))

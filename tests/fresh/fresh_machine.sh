@@ -2,14 +2,15 @@
 # make test-fresh: the committed checkout on a minimal Debian root of one release (the
 # suite given, trixie when none is), in a chroot, given only git and make. make run as
 # root on a scripted session, make test as root, make install in two places and make
-# uninstall of each, the suite built by clang, the static checks and a short fuzzing
-# run, the fresh check's mount namespace in a plain chroot, make test as an ordinary
-# user, the package built by the user (after the command that its hint gives root) and
-# by root, in two clones, and found the same. Then, in a second, clean root, the source
-# package built from its .dsc with only its Build-Depends, checked by lintian,
-# installed, run, checked by hardening-check, tested by autopkgtest and removed
-# (tests/fresh/clean_root_steps.sh). Prints how long each step took, and lintian's and
-# hardening-check's findings; fails naming the step that failed.
+# uninstall of each, the suite built by clang, the static checks, the emulator tests
+# with the release's own emulators and a short fuzzing run, the fresh check's mount
+# namespace in a plain chroot, make test as an ordinary user, the package built by the
+# user (after the command that its hint gives root) and by root, in two clones, and found
+# the same. Then, in a second, clean root, the source package built from its .dsc with
+# only its Build-Depends, checked by lintian, installed, run, checked by hardening-check,
+# tested by autopkgtest and removed (tests/fresh/clean_root_steps.sh). Prints how long
+# each step took, and lintian's and hardening-check's findings; fails naming the step
+# that failed.
 #
 # The bootstrapped root is cached in build/fresh, one a suite; each run unpacks it into
 # new trees and removes them at the end, whatever the end.
@@ -143,6 +144,7 @@ main() {
   run_step "make install in two places, make uninstall of each" make_install_twice
   run_step "make test-clang" make_test_clang
   run_step "make lint" make_lint
+  run_step "make test-emulators" make_test_emulators
   run_step "make fuzz, $FUZZ_SECONDS s a target" make_fuzz
   run_step "the mount namespace in a plain chroot" private_mounts_in_chroot
   run_step "make test as $CHECK_USER" make_test_as_user

@@ -122,6 +122,12 @@ make_test_clang() {
   as_root "cd $CHECKOUT && make test-clang JOBS=$jobs"
 }
 
+# The emulator tests with this release's own emulators (Debian 13: alacritty 0.15,
+# which speaks the kitty keyboard protocol), installed by make as the tests need them.
+make_test_emulators() {
+  as_root "cd $CHECKOUT && make test-emulators JOBS=$jobs"
+}
+
 make_lint() {
   as_root "cd $CHECKOUT && make lint JOBS=$jobs"
 }

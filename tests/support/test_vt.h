@@ -34,6 +34,7 @@ struct Vt {
   bool blink = false;
   bool cursorVisible = true;
   int cursorShape = -1;  // the parameter of the last CSI n SP q
+  int consoleCursor = -1;  // the parameter of the last CSI ? n c (the Linux console's)
   int bells = 0;
   bool scrolled = false;          // the terminal scrolled: the drawing is off by a row
   bool lastCellWithWrap = false;  // a terminal that wraps at once would have scrolled
@@ -47,9 +48,16 @@ struct Vt {
   bool keypadApplication = false;
   bool metaSendsEscape = false;
   bool savedMetaSendsEscape = false;
+  bool reverseVideo = false;  // DECSCNM (CSI ? 5), with its XTSAVE copy
+  bool savedReverseVideo = false;
   std::string cursorColour;
   std::string defaultForeground;  // OSC 10 (empty: the terminal's own)
-  int questions = 0;              // answers asked for: OSC 10 ; ? and DA1 (CSI c)
+  int questions = 0;              // answers asked for: DECRQSS, CSI ? u, OSC 10 ; ?, DA1
+  std::vector<int> keyboardFlags;  // the kitty keyboard protocol's stack (CSI > n u, CSI < u)
+  // The Linux console: SGR 90-97 set bold and the normal colour, and bold shows the
+  // bright form of the foreground until SGR 22 (or 0) clears it.
+  bool boldIsBright = false;
+  bool bold = false;
   std::string unknown;            // sequences and control bytes not expected
 
   Vt(int columns_, int rows_)
@@ -94,7 +102,7 @@ struct Vt {
     }
     wrapPending = false;
     if (row == rows && column == columns && autowrap) lastCellWithWrap = true;
-    at(row, column) = VtCell{glyph, foreground, background, blink};
+    at(row, column) = VtCell{glyph, shownForeground(), background, blink};
     if (column < columns) {
       ++column;
     } else {
@@ -108,13 +116,15 @@ struct Vt {
       return i + 2;
     }
     if (i + 1 < bytes.size() && bytes[i + 1] == ']') return operatingSystemCommand(bytes, i);
+    if (i + 1 < bytes.size() && bytes[i + 1] == 'P') return deviceControlString(bytes, i);
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       unknown += "esc ";
       return i + 1;
     }
     std::size_t j = i + 2;
     bool privateMode = j < bytes.size() && bytes[j] == '?';
-    if (privateMode) ++j;
+    const char prefix = j < bytes.size() && (bytes[j] == '>' || bytes[j] == '<') ? bytes[j] : 0;
+    if (privateMode || prefix != 0) ++j;
     std::vector<int> parameters;
     std::string current;
     std::string intermediate;
@@ -139,8 +149,41 @@ struct Vt {
       parameters.push_back(current.empty() ? -1 : std::stoi(current));
     }
     const char final = bytes[j];
-    control(final, privateMode, intermediate, parameters, std::string(bytes.substr(i, j + 1 - i)));
+    if (prefix != 0) {
+      keyboardProtocol(final, prefix, parameters, std::string(bytes.substr(i, j + 1 - i)));
+    } else {
+      control(final, privateMode, intermediate, parameters, std::string(bytes.substr(i, j + 1 - i)));
+    }
     return j + 1;
+  }
+
+  // DCS up to ST: the cursor shape asked for (DECRQSS for DECSCUSR).
+  std::size_t deviceControlString(std::string_view bytes, std::size_t i) {
+    const std::size_t end = bytes.find("\x1b\\", i + 2);
+    if (end == std::string_view::npos) {
+      unknown += "unfinished ";
+      return bytes.size();
+    }
+    const std::string_view command = bytes.substr(i + 2, end - i - 2);
+    if (command == "$q q") {
+      ++questions;
+    } else {
+      unknown += "dcs:" + std::string(command) + " ";
+    }
+    return end + 2;
+  }
+
+  void keyboardProtocol(char final, char prefix, const std::vector<int>& parameters,
+                        const std::string& text) {
+    if (final == 'u' && prefix == '>') {
+      keyboardFlags.push_back(parameter(parameters, 0, 0));
+    } else if (final == 'u' && prefix == '<') {
+      for (int n = parameter(parameters, 0, 1); n > 0 && !keyboardFlags.empty(); --n) {
+        keyboardFlags.pop_back();
+      }
+    } else {
+      unknown += text + " ";
+    }
   }
 
   // OSC up to ST (ESC \\): the cursor colour set (12) or given back (112), the default
@@ -176,6 +219,12 @@ struct Vt {
       savedMetaSendsEscape = metaSendsEscape;
     } else if (mode == 1036 && final == 'r') {
       metaSendsEscape = savedMetaSendsEscape;
+    } else if (mode == 5 && (final == 'h' || final == 'l')) {
+      reverseVideo = final == 'h';
+    } else if (mode == 5 && final == 's') {
+      savedReverseVideo = reverseVideo;
+    } else if (mode == 5 && final == 'r') {
+      reverseVideo = savedReverseVideo;
     } else {
       return false;
     }
@@ -215,26 +264,41 @@ struct Vt {
       }
     } else if (final == 'q' && intermediate == " ") {
       cursorShape = parameter(parameters, 0, 0);
-    } else if (final == 'c' && !privateMode && parameters.empty()) {
-      ++questions;
+    } else if ((final == 'c' && !privateMode && parameters.empty()) ||
+               (final == 'u' && privateMode && parameters.empty())) {
+      ++questions;  // DA1, or the keyboard protocol's flags
+    } else if (final == 'c' && privateMode && parameters.size() == 1) {
+      consoleCursor = parameters[0];
     } else {
       unknown += text + " ";
     }
   }
 
+  // The foreground a cell takes: on the Linux console bold brightens it.
+  int shownForeground() const {
+    return boldIsBright && bold && foreground >= 0 && foreground < 8 ? foreground + 8 : foreground;
+  }
+
   VtCell erased() const {
-    return erasesInColour ? VtCell{" ", foreground, background, false} : VtCell{};
+    return erasesInColour ? VtCell{" ", shownForeground(), background, false} : VtCell{};
   }
 
   void sgr(const std::vector<int>& parameters) {
     for (const int p : parameters) {
       if (p <= 0) {
         foreground = background = -1;
-        blink = false;
+        blink = bold = false;
       } else if (p >= 30 && p <= 37) {
         foreground = pcColour(p - 30);
+      } else if (p >= 90 && p <= 97 && boldIsBright) {
+        foreground = pcColour(p - 90);
+        bold = true;
       } else if (p >= 90 && p <= 97) {
         foreground = 8 + pcColour(p - 90);
+      } else if (p == 1) {
+        bold = true;
+      } else if (p == 22) {
+        bold = false;
       } else if (p >= 40 && p <= 47) {
         background = pcColour(p - 40);
       } else if (p == 5) {
