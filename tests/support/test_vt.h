@@ -115,8 +115,9 @@ struct Vt {
       keypadApplication = bytes[i + 1] == '=';
       return i + 2;
     }
-    if (i + 1 < bytes.size() && bytes[i + 1] == ']') return operatingSystemCommand(bytes, i);
-    if (i + 1 < bytes.size() && bytes[i + 1] == 'P') return deviceControlString(bytes, i);
+    if (i + 1 < bytes.size() && (bytes[i + 1] == ']' || bytes[i + 1] == 'P')) {
+      return stringSequence(bytes, i);
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       unknown += "esc ";
       return i + 1;
@@ -157,20 +158,29 @@ struct Vt {
     return j + 1;
   }
 
-  // DCS up to ST: the cursor shape asked for (DECRQSS for DECSCUSR).
-  std::size_t deviceControlString(std::string_view bytes, std::size_t i) {
+  // A string sequence, OSC (ESC ]) or DCS (ESC P), up to ST (ESC \\).
+  std::size_t stringSequence(std::string_view bytes, std::size_t i) {
     const std::size_t end = bytes.find("\x1b\\", i + 2);
     if (end == std::string_view::npos) {
       unknown += "unfinished ";
       return bytes.size();
     }
     const std::string_view command = bytes.substr(i + 2, end - i - 2);
+    if (bytes[i + 1] == ']') {
+      operatingSystemCommand(command);
+    } else {
+      deviceControlString(command);
+    }
+    return end + 2;
+  }
+
+  // DCS: the cursor shape asked for (DECRQSS for DECSCUSR).
+  void deviceControlString(std::string_view command) {
     if (command == "$q q") {
       ++questions;
     } else {
       unknown += "dcs:" + std::string(command) + " ";
     }
-    return end + 2;
   }
 
   void keyboardProtocol(char final, char prefix, const std::vector<int>& parameters,
@@ -186,15 +196,9 @@ struct Vt {
     }
   }
 
-  // OSC up to ST (ESC \\): the cursor colour set (12) or given back (112), the default
-  // foreground asked for or set (10).
-  std::size_t operatingSystemCommand(std::string_view bytes, std::size_t i) {
-    const std::size_t end = bytes.find("\x1b\\", i + 2);
-    if (end == std::string_view::npos) {
-      unknown += "unfinished ";
-      return bytes.size();
-    }
-    const std::string_view command = bytes.substr(i + 2, end - i - 2);
+  // OSC: the cursor colour set (12) or given back (112), the default foreground asked
+  // for or set (10).
+  void operatingSystemCommand(std::string_view command) {
     if (command.starts_with("12;")) {
       cursorColour = std::string(command.substr(3));
     } else if (command == "112") {
@@ -206,29 +210,31 @@ struct Vt {
     } else {
       unknown += "osc:" + std::string(command) + " ";
     }
-    return end + 2;
+  }
+
+  // A mode with its XTSAVE copy: set (h), reset (l), saved (s), restored (r).
+  static bool savedModeChange(char final, bool& mode, bool& saved) {
+    if (final == 'h' || final == 'l') {
+      mode = final == 'h';
+    } else if (final == 's') {
+      saved = mode;
+    } else if (final == 'r') {
+      mode = saved;
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // Private modes beyond the cursor and autowrap: false when `mode` is none of them.
   bool privateModeChange(char final, int mode) {
     if (mode == 1 && (final == 'h' || final == 'l')) {
       cursorKeysApplication = final == 'h';
-    } else if (mode == 1036 && (final == 'h' || final == 'l')) {
-      metaSendsEscape = final == 'h';
-    } else if (mode == 1036 && final == 's') {
-      savedMetaSendsEscape = metaSendsEscape;
-    } else if (mode == 1036 && final == 'r') {
-      metaSendsEscape = savedMetaSendsEscape;
-    } else if (mode == 5 && (final == 'h' || final == 'l')) {
-      reverseVideo = final == 'h';
-    } else if (mode == 5 && final == 's') {
-      savedReverseVideo = reverseVideo;
-    } else if (mode == 5 && final == 'r') {
-      reverseVideo = savedReverseVideo;
-    } else {
-      return false;
+      return true;
     }
-    return true;
+    if (mode == 1036) return savedModeChange(final, metaSendsEscape, savedMetaSendsEscape);
+    if (mode == 5) return savedModeChange(final, reverseVideo, savedReverseVideo);
+    return false;
   }
 
   static int parameter(const std::vector<int>& parameters, std::size_t index, int fallback) {
