@@ -243,13 +243,13 @@ std::optional<KeyEvent> lookUpSequence(std::string_view bytes, bool withAlt) {
 // there (st's CSI P, Delete, is not spoken by such a terminal).
 std::string exactForm(std::string_view bytes) {
   std::string form(bytes);
-  const std::size_t semicolon = form.find(';');
-  if (bytes[1] == '[' && semicolon != std::string::npos) {
-    const std::string_view parameter(form.data() + semicolon + 1, form.size() - semicolon - 2);
+  const std::size_t semicolon = bytes.find(';');
+  if (bytes[1] == '[' && semicolon != std::string_view::npos) {
+    const std::string_view parameter = bytes.substr(semicolon + 1, bytes.size() - semicolon - 2);
     std::string storage;
     const std::string modifier(withoutLockBits(parameter, storage));
-    const std::string stem = form.substr(0, semicolon);
-    const char final = form.back();
+    const std::string stem(bytes.substr(0, semicolon));
+    const char final = bytes.back();
     if (modifier != "1") {
       form = stem + ";" + modifier + final;
     } else {
