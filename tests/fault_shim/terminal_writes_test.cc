@@ -192,11 +192,12 @@ TEST(TerminalWrites, EachStepOfASessionIsOneWrite) {
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
 
-  // Each step syncs once; the quit syncs its last screen, then gives the terminal's
-  // modes back.
+  // Each step syncs once; the start asks the terminal its questions (the cursor shape,
+  // the keyboard protocol, DA1) in one write before the summary; the quit syncs its last
+  // screen, then gives the terminal's modes back.
   for (const auto& [name, writes] : session.writesByStep("quit")) {
     SCOPED_TRACE(name);
-    const std::size_t expected = name == "quit" ? 2 : 1;
+    const std::size_t expected = name == "quit" || name == "summary" ? 2 : 1;
     EXPECT_EQ(terminalWrites(writes), expected);
     EXPECT_EQ(writes.size(), expected) << "a write to another descriptor";
   }
