@@ -3,17 +3,24 @@
 #include <cerrno>
 #include <utility>
 
+#include "terminal/terminal_signals.h"
+
 namespace terminal::tty {
 
 namespace {
 
-int actionOf(Apply apply) { return apply == Apply::now ? TCSANOW : TCSADRAIN; }
-
 // Handlers run without SA_RESTART, so a signal interrupts a wait for output to drain;
 // the change is then made at once rather than waiting again, so that a terminal that
 // never drains cannot hold up a stop or an end.
+// The wait for output to drain is a blocking call outside the waits: it is made open
+// to signals.
 int setSettings(const SavedSettings& saved, const termios& settings) {
-  if (::tcsetattr(saved.fd(), actionOf(saved.apply()), &settings) == 0) return 0;
+  const int changed = [&] {
+    if (saved.apply() == Apply::now) return ::tcsetattr(saved.fd(), TCSANOW, &settings);
+    const signals::OpenToSignals open;
+    return ::tcsetattr(saved.fd(), TCSADRAIN, &settings);
+  }();
+  if (changed == 0) return 0;
   if (errno != EINTR) return -1;
   int result = 0;
   do {

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -42,8 +44,16 @@ constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::array<volatile sig_atomic_t, NSIG> gArrived{};  // by signal number, until taken
 volatile sig_atomic_t gEnding = 0;     // the first ending signal since install, 0: none
 volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
+volatile sig_atomic_t gStopping = 0;  // stopProcess has SIGTSTP at its default
 bool gInstalled = false;
-sigset_t gNotifiedSet;  // blocked from the check of the flags into each wait
+// The notified signals but SIGTTIN and SIGTTOU, blocked from install on and opened only
+// inside the waits (and around the few calls that may block outside them), so that a
+// signal arriving just before a wait is never missed and the normal flow pays no mask
+// change per wait. SIGTTIN and SIGTTOU stay open: blocked, the terminal would let a
+// background read fail with EIO and a background write or settings change through,
+// instead of stopping the process.
+sigset_t gBlockedSet;
+sigset_t gOpenMask;  // the mask before install: the one in force inside the waits
 std::array<struct sigaction, NSIG> gOld{};  // by signal number
 
 termios gCrashSettings{};
@@ -105,6 +115,12 @@ extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context
   if ((signalNumber == SIGTTIN || signalNumber == SIGTTOU) && info != nullptr &&
       info->si_code == SI_KERNEL) {
     stopAsTheTerminalAsks(signalNumber);
+  } else if (signalNumber == SIGTTIN || signalNumber == SIGTTOU) {
+    // Sent from outside, a stop like SIGTSTP. These two are not blocked, so one that
+    // comes between a wait's look at the flags and its sleep would not wake it: a
+    // SIGTSTP made pending (blocked outside the waits) wakes the next wait at once.
+    gArrived[static_cast<std::size_t>(signalNumber)] = 1;
+    if (gStopping == 0) ::raise(SIGTSTP);
   } else {
     if (signalNumber == SIGCONT) gContinued = 1;
     if (isEnding(signalNumber) && gEnding == 0) gEnding = signalNumber;
@@ -237,6 +253,21 @@ void putTerminalsInRawMode() {
   }
 }
 
+timespec monotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+// What is left of `timeoutMs` (0 or more) since `start`, never less than nothing.
+timespec millisecondsLeft(const timespec& start, int timeoutMs) {
+  if (timeoutMs <= 0) return {0, 0};
+  const timespec now = monotonicNow();
+  const long long elapsedNs = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+  const long long leftNs = std::max(0LL, timeoutMs * 1000000LL - elapsedNs);
+  return {static_cast<time_t>(leftNs / 1000000000LL), static_cast<long>(leftNs % 1000000000LL)};
+}
+
 }  // namespace
 
 namespace signals {
@@ -247,19 +278,25 @@ void install() {
   gEnding = 0;
   setHandler(SIGPIPE, SIG_IGN, 0, nullptr);
   setHandler(SIGXFSZ, SIG_IGN, 0, nullptr);
-  sigemptyset(&gNotifiedSet);
+  sigemptyset(&gBlockedSet);
   forEachNotified([](int signalNumber) {
     setNotifyHandler(signalNumber, oldDisposition(signalNumber));
-    sigaddset(&gNotifiedSet, signalNumber);
+    if (signalNumber != SIGTTIN && signalNumber != SIGTTOU) sigaddset(&gBlockedSet, signalNumber);
   });
   for (const int signalNumber : kCrash) {
     setHandler(signalNumber, crashHandler, SA_RESETHAND, oldDisposition(signalNumber));
   }
+  // The program starts no other program, so no child inherits this mask; at the exit
+  // it dies with the process and is not given back.
+  ::sigprocmask(SIG_BLOCK, &gBlockedSet, &gOpenMask);
   gInstalled = true;
 }
 
 void remove() {
   if (!gInstalled) return;
+  // Signals still pending go to the handlers (and are forgotten below), not to the
+  // dispositions put back.
+  ::sigprocmask(SIG_SETMASK, &gOpenMask, nullptr);
   const auto putBack = [](int signalNumber) {
     ::sigaction(signalNumber, oldDisposition(signalNumber), nullptr);
   };
@@ -277,7 +314,10 @@ int takePending() {
   return 0;
 }
 
-bool endingArrived() { return gEnding != 0; }
+bool endingArrived() {
+  deliverPending();
+  return gEnding != 0;
+}
 
 int takeEnding() {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
@@ -287,18 +327,38 @@ int takeEnding() {
 }
 
 int pollOrSignal(int fd, short events, int timeoutMs, Wake wake) {
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &gNotifiedSet, &before);
-  int result = -1;
-  if (!anyArrived(wake)) {
+  const timespec start = timeoutMs > 0 ? monotonicNow() : timespec{};
+  for (;;) {
+    if (anyArrived(wake)) return -1;
+    timespec limit = millisecondsLeft(start, timeoutMs);
     pollfd entry{fd, events, 0};
-    const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
-    // The signals are unblocked only inside the wait, so none is missed before it.
-    const int ready = ::ppoll(&entry, 1, timeoutMs < 0 ? nullptr : &limit, &before);
-    result = ready >= 0 ? std::min(ready, 1) : (errno == EINTR ? -1 : 1);
+    // The signals are opened only inside the wait, so none is missed before it.
+    const int ready = ::ppoll(&entry, 1, timeoutMs < 0 ? nullptr : &limit, gInstalled ? &gOpenMask : nullptr);
+    if (ready >= 0) return std::min(ready, 1);
+    if (errno != EINTR) return 1;
+    // A signal that does not end this wait (a resize while a transfer waits, a stop the
+    // terminal asked for and that was answered): the wait goes on for the time left.
   }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  return result;
+}
+
+OpenToSignals::OpenToSignals() : opened_(gInstalled) {
+  if (opened_) ::sigprocmask(SIG_SETMASK, &gOpenMask, &saved_);
+}
+
+OpenToSignals::~OpenToSignals() {
+  if (opened_) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+void deliverPending() {
+  if (!gInstalled) return;
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&gBlockedSet, signalNumber) == 1 && sigismember(&pending, signalNumber) == 1) {
+      const OpenToSignals open;  // the handlers run as the mask opens
+      return;
+    }
+  }
 }
 
 bool stopIfAsked() {
@@ -400,12 +460,24 @@ bool giveBackAtEnd(int fd, std::string_view bytes) {
 
 void stopProcess() {
   gContinued = 0;
+  gStopping = 1;
   setHandler(SIGTSTP, SIG_DFL, 0, nullptr);
-  ::raise(SIGTSTP);  // stops here as the default does; returns once continued
-  setNotifyHandler(SIGTSTP, nullptr);
-  // In an orphaned process group the kernel drops a default SIGTSTP, since no shell
-  // could continue the job; the stop was asked for from outside all the same.
-  if (gContinued == 0) ::raise(SIGSTOP);
+  ::raise(SIGTSTP);  // pending where blocked; stops as the default does once open
+  {
+    // SIGTSTP open for the stop, SIGCONT for its handler to note the continue.
+    sigset_t stopAndContinue;
+    sigemptyset(&stopAndContinue);
+    sigaddset(&stopAndContinue, SIGTSTP);
+    sigaddset(&stopAndContinue, SIGCONT);
+    sigset_t saved;
+    ::sigprocmask(SIG_UNBLOCK, &stopAndContinue, &saved);
+    setNotifyHandler(SIGTSTP, nullptr);
+    // In an orphaned process group the kernel drops a default SIGTSTP, since no shell
+    // could continue the job; the stop was asked for from outside all the same.
+    if (gContinued == 0) ::raise(SIGSTOP);
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
+  gStopping = 0;
 }
 
 }  // namespace signals

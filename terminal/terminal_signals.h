@@ -2,15 +2,17 @@
 // file's device transfers, and by the console for the process's end by a signal).
 //
 // Handlers only note which signal arrived, in a flag per signal number; they need no
-// descriptor, so they work when none is free (ulimit -n). Every wait of the program
-// sleeps in ppoll with these signals blocked until the kernel unblocks them inside the
-// wait, so a signal arriving just before a wait is never missed; the waits act on the
-// flags in the normal flow. The handlers are installed without SA_RESTART, so that a
-// blocking read or write is interrupted for a signal too. Crash signals are the
-// exception: their handler restores the terminal settings at once and dies by the same
-// signal.
+// descriptor, so they work when none is free (ulimit -n). These signals stay blocked
+// from install on, and every wait of the program sleeps in a ppoll that opens them for
+// the sleep only, so a signal arriving just before a wait is never missed and the
+// normal flow changes no mask per wait; the waits act on the flags. A call that may
+// block outside the waits (a write to a pipe, a drain of a terminal) opens them around
+// itself (OpenToSignals), and the handlers are installed without SA_RESTART, so that it
+// is interrupted for a signal too. Crash signals are never blocked: their handler
+// restores the terminal settings at once and dies by the same signal.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -44,8 +46,26 @@ void remove();
 int takePending();
 
 // Whether a signal whose default action ends the process has arrived since install,
-// taken or not: the program is ending then, so writes no longer wait for room.
+// taken or not (one still blocked counts: it is delivered first): the program is ending
+// then, so writes no longer wait for room.
 bool endingArrived();
+
+// Lets the handlers see the signals that arrived while blocked (outside a wait).
+void deliverPending();
+
+// Opens the blocked signals while it lives, around a call that may block outside the
+// waits, so that a signal interrupts it (EINTR); nothing before install.
+class OpenToSignals {
+ public:
+  OpenToSignals();
+  ~OpenToSignals();
+  OpenToSignals(const OpenToSignals&) = delete;
+  OpenToSignals& operator=(const OpenToSignals&) = delete;
+
+ private:
+  bool opened_;
+  sigset_t saved_{};
+};
 
 // Takes the first ending signal that arrived and was not taken yet; 0 when none.
 int takeEnding();

@@ -102,6 +102,7 @@ TEST(TerminalSignals, AStopWithAnEndingSignalDoesNotStop) {
     signals::install();
     raise(SIGTSTP);
     raise(SIGTERM);
+    signals::deliverPending();  // blocked outside the waits: the handlers see them now
     const bool stopped = signals::stopIfAsked();
     _exit(stopped ? 1 : signals::takeEnding() == SIGTERM ? 0 : 2);
   }
