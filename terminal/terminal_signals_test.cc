@@ -66,6 +66,18 @@ TEST_F(SignalsTest, AWriteToAFullPipeGivesUpWhenAnEndingSignalArrives) {
   }
 }
 
+// A pipe with room for part of the write: the write takes that part and blocks outside
+// any wait, where the handled signals are otherwise blocked; the signal still reaches it.
+TEST_F(SignalsTest, AWriteThatBlocksAfterPartOfItsBytesIsInterruptedByAnEndingSignal) {
+  FullPipe pipe;
+  char page[4096];
+  ASSERT_EQ(::read(pipe.read, page, sizeof page), static_cast<ssize_t>(sizeof page));
+  testing_support::SignalWhenAsleep sender(::gettid(), SIGTERM);
+  EXPECT_FALSE(writeFully(pipe.write, std::string(100000, 'y')));
+  EXPECT_TRUE(sender.sentIntoTheBlockedCall()) << "the write was blocked when the signal came";
+  EXPECT_TRUE(signals::endingArrived());
+}
+
 // Once the program is ending, a write still goes out where there is room.
 TEST_F(SignalsTest, WhileEndingAWriteGoesOutWhereThereIsRoom) {
   raise(SIGHUP);
