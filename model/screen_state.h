@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace model {
@@ -13,6 +14,8 @@ struct Cell {
   std::uint8_t attribute = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Rows of cells are compared as bytes (the renderer's diff).
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
 
 // The console's visible cursor: off, except while the line editor waits for a key.
 enum class CursorShape : std::uint8_t { hidden, underline, block };

@@ -2,6 +2,9 @@
 #include "terminal/terminal_render.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,12 +60,40 @@ std::string sgrFromReset(std::uint8_t attribute, bool boldBright) {
   return sgr(parameters);
 }
 
-// Absolute move; row and column 1 are left out where the sequence allows it.
+// Absolute move; row and column 1 are left out where the sequence allows it. Built in
+// place, since a sync per key makes one or two.
+void appendNumber(std::string& out, int number) {
+  std::array<char, 12> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), number);
+  out.append(text.data(), written.ptr);
+}
+
+void appendMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) appendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    appendNumber(out, column);
+  }
+  out += 'H';
+}
+
+int digits(int number) {
+  int count = 1;
+  for (; number >= 10; number /= 10) ++count;
+  return count;
+}
+
+std::size_t moveLength(int row, int column) {
+  std::size_t length = 3;  // ESC [ ... H
+  if (row != 1 || column != 1) length += static_cast<std::size_t>(digits(row));
+  if (column != 1) length += 1 + static_cast<std::size_t>(digits(column));
+  return length;
+}
+
 std::string moveSequence(int row, int column) {
-  std::string move = "\x1b[";
-  if (row != 1 || column != 1) move += std::to_string(row);
-  if (column != 1) move += ';' + std::to_string(column);
-  move += 'H';
+  std::string move;
+  appendMove(move, row, column);
   return move;
 }
 
@@ -95,14 +126,19 @@ bool fillGap(Drawing& d, int row, int column) {
   if (d.row != row || d.column <= 0 || d.column >= column || column - d.column > kLongestGap) {
     return false;
   }
-  std::string glyphs;
+  const std::size_t start = d.out.size();
   for (int c = d.column; c < column; ++c) {
     const model::Cell& cell = d.screen.at(row, c);
-    if (cell.attribute != d.attribute) return false;
-    glyphs += model::cp437ToUtf8(cell.code);
+    if (cell.attribute != d.attribute) {
+      d.out.resize(start);
+      return false;
+    }
+    d.out += model::cp437ToUtf8(cell.code);
   }
-  if (glyphs.size() > moveSequence(row, column).size()) return false;
-  d.out += glyphs;
+  if (d.out.size() - start > moveLength(row, column)) {
+    d.out.resize(start);
+    return false;
+  }
   d.column = column;
   return true;
 }
@@ -110,7 +146,7 @@ bool fillGap(Drawing& d, int row, int column) {
 void moveTo(Drawing& d, int row, int column) {
   if (d.row == row && d.column == column) return;
   if (fillGap(d, row, column)) return;
-  d.out += moveSequence(row, column);
+  appendMove(d.out, row, column);
   d.row = row;
   d.column = column;
 }
@@ -172,7 +208,7 @@ bool erasesToLineEnd(const Drawing& d, int row, int column) {
   for (int c = column; c <= t.columns; ++c) {
     const model::Cell& wanted = s.at(row, c);
     if (wanted.attribute != kLightGreyOnBlack ||
-        std::string_view(model::cp437ToUtf8(wanted.code)) != " ") {
+        (wanted.code != 0x20 && std::string_view(model::cp437ToUtf8(wanted.code)) != " ")) {
       return false;
     }
     if (wanted != shownCell(d, row, c)) ++changed;
@@ -194,6 +230,11 @@ void drawCells(Drawing& d) {
   const int rows = std::min(s.height, t.rows);
   const int columns = std::min(s.width, t.columns);
   for (int r = 1; r <= rows; ++r) {
+    // Most syncs change a few cells of one row or two: an unchanged row is passed over
+    // in one comparison instead of cell by cell.
+    if (!d.everyCell && std::memcmp(&s.at(r, 1), &shownCell(d, r, 1), sizeof(model::Cell) * columns) == 0) {
+      continue;
+    }
     for (int c = 1; c <= columns; ++c) {
       const model::Cell& wanted = s.at(r, c);
       model::Cell& shown = shownCell(d, r, c);
