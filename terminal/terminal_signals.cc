@@ -42,6 +42,9 @@ constexpr std::array kStops = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 std::array<volatile sig_atomic_t, NSIG> gArrived{};  // by signal number, until taken
+// Set after any flag of gArrived, so that a look at the flags with none set (every key's
+// wait) costs one load; cleared only by somethingArrived, when it finds none.
+volatile sig_atomic_t gSomeArrived = 0;
 volatile sig_atomic_t gEnding = 0;     // the first ending signal since install, 0: none
 volatile sig_atomic_t gContinued = 0;  // a SIGCONT came since stopProcess began
 volatile sig_atomic_t gStopping = 0;  // stopProcess has SIGTSTP at its default
@@ -120,11 +123,15 @@ extern "C" void notifyHandler(int signalNumber, siginfo_t* info, void* /*context
     // comes between a wait's look at the flags and its sleep would not wake it: a
     // SIGTSTP made pending (blocked outside the waits) wakes the next wait at once.
     gArrived[static_cast<std::size_t>(signalNumber)] = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gSomeArrived = 1;
     if (gStopping == 0) ::raise(SIGTSTP);
   } else {
     if (signalNumber == SIGCONT) gContinued = 1;
     if (isEnding(signalNumber) && gEnding == 0) gEnding = signalNumber;
     gArrived[static_cast<std::size_t>(signalNumber)] = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gSomeArrived = 1;
   }
   errno = savedErrno;
 }
@@ -188,6 +195,21 @@ void forEachNotified(Action action) {
 
 bool arrived(int signalNumber) { return gArrived[static_cast<std::size_t>(signalNumber)] != 0; }
 
+// Whether any flag is set. The mark is cleared before the look, so that a handler that
+// runs meanwhile sets it again.
+bool somethingArrived() {
+  if (gSomeArrived == 0) return false;
+  gSomeArrived = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (arrived(signalNumber)) {
+      gSomeArrived = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool take(int signalNumber) {
   if (!arrived(signalNumber)) return false;
   gArrived[static_cast<std::size_t>(signalNumber)] = 0;
@@ -204,6 +226,7 @@ bool wakes(int signalNumber, signals::Wake wake) {
 }
 
 bool anyArrived(signals::Wake wake) {
+  if (!somethingArrived()) return false;
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (arrived(signalNumber) && wakes(signalNumber, wake)) return true;
   }
@@ -211,6 +234,7 @@ bool anyArrived(signals::Wake wake) {
 }
 
 bool takeStops() {
+  if (!somethingArrived()) return false;
   bool any = false;
   for (const int signalNumber : kStops) any = take(signalNumber) || any;
   return any;
@@ -308,6 +332,7 @@ void remove() {
 }
 
 int takePending() {
+  if (!somethingArrived()) return 0;
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (!isStop(signalNumber) && take(signalNumber)) return signalNumber;
   }
@@ -320,6 +345,7 @@ bool endingArrived() {
 }
 
 int takeEnding() {
+  if (!somethingArrived()) return 0;
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (isEnding(signalNumber) && take(signalNumber)) return signalNumber;
   }
