@@ -6,8 +6,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "ends/program_end.h"
