@@ -72,6 +72,11 @@ void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen) {
   if (redraw) syncTerminal(terminal, screen);
 }
 
+void actOnSignalsSinceTheLastWait(Terminal& terminal, const model::ScreenState& screen) {
+  signals::deliverPending();
+  actOnPendingSignals(terminal, screen);
+}
+
 namespace {
 
 // A wait at least this long is a pause in the keys (a person presses a key again), and

@@ -20,6 +20,11 @@ namespace terminal {
 // out each key, so that no key typed ahead is handled after an ending signal.
 void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen);
 
+// The same, after the handlers have seen the signals that came since the last wait:
+// outside the waits they are blocked, so before a key that is there without a wait (typed
+// ahead) the key loop lets them in first.
+void actOnSignalsSinceTheLastWait(Terminal& terminal, const model::ScreenState& screen);
+
 // Waits until `fd` is readable or `deadline` has come on `clock` (none: no limit),
 // sleeping in poll as long as the clock says (model::sleepMilliseconds: on the driven
 // clock it only looks), and acts on the signals that arrive meanwhile
