@@ -10,13 +10,16 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "ends/program_end.h"
+#include "model/clock.h"
 #include "terminal/raw_mode.h"
 
 // The waits' deadlines are times past 2038 too on 32-bit targets (_TIME_BITS=64).
@@ -276,19 +279,9 @@ void putTerminalsInRawMode() {
   }
 }
 
-timespec monotonicNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now;
-}
-
-// What is left of `timeoutMs` (0 or more) since `start`, never less than nothing.
-timespec millisecondsLeft(const timespec& start, int timeoutMs) {
-  if (timeoutMs <= 0) return {0, 0};
-  const timespec now = monotonicNow();
-  const long long elapsedNs = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
-  const long long leftNs = std::max(0LL, timeoutMs * 1000000LL - elapsedNs);
-  return {static_cast<time_t>(leftNs / 1000000000LL), static_cast<long>(leftNs % 1000000000LL)};
+// A ppoll limit of `milliseconds` (0 or more).
+timespec pollLimit(int milliseconds) {
+  return {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
 }
 
 }  // namespace
@@ -352,10 +345,14 @@ int takeEnding() {
 }
 
 int pollOrSignal(int fd, short events, int timeoutMs, Wake wake) {
-  const timespec start = timeoutMs > 0 ? monotonicNow() : timespec{};
+  // A wait that a signal interrupts without ending it goes on until the same deadline,
+  // on the real form of the one clock.
+  const model::Clock clock{};
+  std::optional<model::ClockTime> deadline;
+  if (timeoutMs > 0) deadline = model::clockNow(clock) + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (anyArrived(wake)) return -1;
-    timespec limit = millisecondsLeft(start, timeoutMs);
+    timespec limit = pollLimit(deadline ? model::sleepMilliseconds(clock, deadline) : 0);
     pollfd entry{fd, events, 0};
     // The signals are opened only inside the wait, so none is missed before it.
     const int ready = ::ppoll(&entry, 1, timeoutMs < 0 ? nullptr : &limit, gInstalled ? &gOpenMask : nullptr);
