@@ -66,7 +66,21 @@ struct Session {
   Clock::time_point started;  // just before the fork
   std::string output;         // everything read from the master so far
   bool ended = false;         // the master reported the end (the child closed the slave)
+  std::size_t asked = 0;      // the output up to here was looked at for questions
 };
+
+// A terminal answers the primary device attributes question (CSI c); the program waits
+// for that answer at start, so the driver gives it as a VT220 would, at once.
+inline void answerQuestions(Session& session) {
+  constexpr std::string_view kQuestion = "\x1b[c";
+  constexpr std::string_view kAnswer = "\x1b[?62;22c";
+  for (std::size_t at; (at = session.output.find(kQuestion, session.asked)) != std::string::npos;) {
+    session.asked = at + kQuestion.size();
+    if (::write(session.master, kAnswer.data(), kAnswer.size()) < 0) return;
+  }
+  // A question cut off at the end of what has come is looked at again with the rest.
+  session.asked = std::max(session.asked, session.output.size() - std::min(session.output.size(), kQuestion.size() - 1));
+}
 
 // Starts `arguments` in `directory` with a new pseudo-terminal of 80 x 25 as its
 // controlling terminal and as its standard input, output and error, with TERM set to
@@ -113,6 +127,7 @@ inline bool readSome(Session& session, int timeoutMs) {
     return false;
   }
   session.output.append(buffer, static_cast<std::size_t>(count));
+  answerQuestions(session);
   return true;
 }
 
