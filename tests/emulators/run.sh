@@ -30,6 +30,10 @@ cleanUp() {
   fi
 }
 trap cleanUp EXIT
+# The emulators' runtime files (Qt's, kitty's sockets) in this run's own folder, gone
+# with it, rather than a /tmp/runtime-$USER left behind.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 # The server picks a free display and writes its number once it takes clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &

@@ -137,14 +137,16 @@ make_fuzz() {
 }
 
 # An ordinary user in a clone of its own, with the packages that root installed. Root
-# clones and hands it over: git refuses to read a repository of another owner.
+# clones and hands it over: git refuses to read a repository of another owner. The
+# temporary folders are searched for what the user left; folders of others that the
+# user cannot read (root's own) hold nothing of the user's, so find's complaint is idle.
 make_test_as_user() {
   as_root "useradd --create-home --shell /bin/bash $CHECK_USER
     git clone -q $CHECKOUT /home/$CHECK_USER/cuepatch
     chown -R $CHECK_USER: /home/$CHECK_USER/cuepatch" &&
     as_user "cd ~/cuepatch
       make test JOBS=$jobs
-      left=\$(find /tmp /var/tmp -mindepth 1 -user $CHECK_USER)
+      left=\$(find /tmp /var/tmp -mindepth 1 -user $CHECK_USER 2>/dev/null || true)
       [ -z \"\$left\" ] || { echo \"make test left in the temporary folders: \$left\"; exit 1; }"
 }
 
