@@ -32,7 +32,9 @@ constexpr KeyEvent breakKey() { return {KeyKind::breakKey, 0}; }
 // these names. Rows of keys run on by position: Alt-Q W E R T Y U I O P, Alt-A S D F G H
 // J K L, Alt-Z X C V B N M, Alt-1 to 9, 0, minus, equals, and F1 to F10 alone and with
 // Shift, Ctrl or Alt.
-namespace scan {
+}  // namespace model
+
+namespace model::scan {
 constexpr std::uint8_t ctrl2 = 0x03;
 constexpr std::uint8_t shiftTab = 0x0F;
 constexpr std::uint8_t altQ = 0x10;
@@ -90,7 +92,9 @@ constexpr Run kCounted[] = {
     {end, del},         {shiftF1, altF10},            {ctrlPrintScreen, ctrlHome},
     {alt1, altEquals},  {ctrlPageUp, f12},            {shiftF11, altF12},
 };
-}  // namespace scan
+}  // namespace model::scan
+
+namespace model {
 
 // True for the scan codes named above: the only extended keys that count anywhere.
 constexpr bool isKnownScanCode(std::uint8_t scanCode) {
@@ -108,7 +112,9 @@ static_assert(scan::f10 - scan::f1 == 9 && scan::shiftF10 - scan::shiftF1 == 9 &
               scan::ctrlF10 - scan::ctrlF1 == 9 && scan::altF10 - scan::altF1 == 9 &&
               scan::shiftF1 == scan::del + 1 && scan::ctrlF1 == scan::shiftF10 + 1 &&
               scan::altF1 == scan::ctrlF10 + 1);
-namespace scan {
+}  // namespace model
+
+namespace model::scan {
 constexpr bool runsAscendApart() {
   for (std::size_t i = 0; i < std::size(kCounted); ++i) {
     if (kCounted[i].first > kCounted[i].last) return false;
@@ -117,7 +123,9 @@ constexpr bool runsAscendApart() {
   return true;
 }
 static_assert(runsAscendApart());
-}  // namespace scan
+}  // namespace model::scan
+
+namespace model {
 
 // Alt with a letter, a digit, minus or equals: the scan code of its row's run plus its
 // place in the row.

@@ -286,7 +286,9 @@ timespec pollLimit(int milliseconds) {
 
 }  // namespace
 
-namespace signals {
+}  // namespace terminal
+
+namespace terminal::signals {
 
 void install() {
   if (gInstalled) return;
@@ -502,7 +504,9 @@ void stopProcess() {
   gStopping = 0;
 }
 
-}  // namespace signals
+}  // namespace terminal::signals
+
+namespace terminal {
 
 void killBySignal(int signalNumber) {
   raiseByDefault(signalNumber, nullptr);
