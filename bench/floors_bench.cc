@@ -24,8 +24,6 @@ namespace {
 
 using bench::Clock;
 
-constexpr std::string_view kPromptText = "Edit which frame ?";
-constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr int kTypedKeys = 400;
 constexpr int kDurableEdits = 2000;
 constexpr int kStarts = 30;
@@ -87,11 +85,6 @@ std::string programOnPath(const char* name) {
   return {};
 }
 
-Clock::time_point awaitSummary(bench::Session& session) {
-  if (bench::readUntil(session, kPromptText) == Clock::time_point{}) return {};
-  return bench::readUntil(session, kCursorShown, session.output.find(kPromptText));
-}
-
 struct Screens {
   std::size_t summary = 0, frameView = 0, prompt = 0, redraw = 0, quit = 0;
 };
@@ -101,7 +94,7 @@ struct Screens {
 Screens runEditSession(const std::vector<std::string>& arguments, const std::string& directory) {
   Screens s;
   bench::Session session = bench::startOnPty(arguments, directory);
-  awaitSummary(session);
+  bench::awaitSummary(session);
   s.summary = session.output.size() + bench::readUntilQuiet(session);
   bench::typeKeys(session, "1");
   bench::readUntilQuiet(session);
@@ -177,7 +170,7 @@ double cpuPerKey(bench::Session& session, std::string_view keys) {
 // cuepatch at the Volume prompt: a digit, then Backspace, again and again.
 double editorCpuPerKey(const std::string& binary, const std::string& directory) {
   bench::Session session = bench::startOnPty({binary, "small.frm"}, directory);
-  awaitSummary(session);
+  bench::awaitSummary(session);
   bench::typeKeys(session, "1\r");
   bench::readUntilQuiet(session);
   bench::typeKeys(session, "v");
@@ -259,7 +252,7 @@ double firstScreenMs(const std::string& binary, const std::string& directory) {
   std::vector<double> samples;
   for (int run = 0; run < kStarts; ++run) {
     bench::Session session = bench::startOnPty({binary, "small.frm"}, directory);
-    const Clock::time_point shown = awaitSummary(session);
+    const Clock::time_point shown = bench::awaitSummary(session);
     bench::typeKeys(session, "\r");
     bench::waitForEnd(session);
     if (shown != Clock::time_point{}) samples.push_back(bench::millisecondsBetween(session.started, shown));

@@ -144,6 +144,16 @@ inline Clock::time_point readUntil(Session& session, std::string_view pattern,
   }
 }
 
+// The summary screen is complete when the prompt's cursor is shown after its text.
+constexpr std::string_view kPromptText = "Edit which frame ?";
+constexpr std::string_view kCursorShown = "\x1b[?25h";
+
+// Reads until the summary screen is complete; the time it arrived, or {} when it did not.
+inline Clock::time_point awaitSummary(Session& session) {
+  if (readUntil(session, kPromptText) == Clock::time_point{}) return {};
+  return readUntil(session, kCursorShown, session.output.find(kPromptText));
+}
+
 // Reads until nothing arrives for `quietMs`; returns how many bytes came.
 inline std::size_t readUntilQuiet(Session& session, int quietMs = 200) {
   const std::size_t before = session.output.size();

@@ -22,9 +22,6 @@ namespace {
 
 using bench::Clock;
 
-// The summary screen is complete when the prompt's cursor is shown after its text.
-constexpr std::string_view kPromptText = "Edit which frame ?";
-constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr int kIdleMs = 5000;
 constexpr int kScriptedEdits = 10000;
 constexpr off_t kLargeFileBytes = off_t{2} * 1024 * 1024 * 1024;
@@ -102,17 +99,11 @@ std::string fileSystemName(const std::string& directory) {
   }
 }
 
-// Reads until the summary screen is complete; the time it arrived, or {} when it did not.
-Clock::time_point awaitSummary(bench::Session& session) {
-  if (bench::readUntil(session, kPromptText) == Clock::time_point{}) return {};
-  return bench::readUntil(session, kCursorShown, session.output.find(kPromptText));
-}
-
 // Milliseconds from the fork to the complete first screen; the session then quits
 // (an empty line at the frame prompt). Negative when the screen never came.
 double firstScreenMs(const std::string& binary, const Workspace& w, const std::string& name) {
   bench::Session session = bench::startOnPty({binary, name}, w.directory);
-  const Clock::time_point shown = awaitSummary(session);
+  const Clock::time_point shown = bench::awaitSummary(session);
   bench::typeKeys(session, "\r");
   bench::waitForEnd(session);
   return shown == Clock::time_point{} ? -1 : bench::millisecondsBetween(session.started, shown);
@@ -184,7 +175,7 @@ struct Terminal {
 Terminal measureTerminalSession(const std::string& binary, const Workspace& w) {
   Terminal t;
   bench::Session session = bench::startOnPty({binary, w.small}, w.directory);
-  awaitSummary(session);
+  bench::awaitSummary(session);
   t.summaryBytes = session.output.size() + bench::readUntilQuiet(session);
 
   bench::typeKeys(session, "1");
@@ -215,7 +206,7 @@ Terminal measureTerminalSession(const std::string& binary, const Workspace& w) {
 // every cell is sent.
 std::size_t summaryBytesWithoutColourErase(const std::string& binary, const Workspace& w) {
   bench::Session session = bench::startOnPty({binary, w.small}, w.directory, "screen");
-  awaitSummary(session);
+  bench::awaitSummary(session);
   const std::size_t bytes = session.output.size() + bench::readUntilQuiet(session);
   bench::typeKeys(session, "\r");
   bench::waitForEnd(session);
