@@ -18,6 +18,11 @@ enum class SkipCause {
   other,        // a privilege or device this machine or user lacks
 };
 
+// What is missing, as the skip's message begins.
+inline const char* missingWhat(SkipCause cause) {
+  return cause == SkipCause::missingTool ? "missing tool: " : "missing privilege or device: ";
+}
+
 inline bool skipFailsHere(SkipCause cause) {
   const char* ci = std::getenv("CI");
   if (ci == nullptr || std::strcmp(ci, "true") != 0) return false;
@@ -33,5 +38,5 @@ inline bool skipFailsHere(SkipCause cause) {
       FAIL() << "not skipped under CI" << (::geteuid() == 0 ? " as root" : "")     \
              << ": " << __VA_ARGS__;                                               \
     }                                                                              \
-    GTEST_SKIP() << __VA_ARGS__;                                                   \
+    GTEST_SKIP() << ::testing_support::missingWhat(cause) << __VA_ARGS__;          \
   } while (false)
