@@ -85,14 +85,7 @@ TakenKey takeTerminalKey(Console& console, Waiting waiting) {
   // No key typed ahead is handed out after an ending signal or a stop arrived. A key that
   // needs a wait comes after the wait has acted on the signals; one already there (typed
   // ahead) is handed out only once those that came since the last wait are acted on.
-  const terminal::Terminal& typedOn = console.terminal;
-  const bool keysAhead = !console.keyboard.waiting.empty() || !typedOn.typedAhead.empty() ||
-                         !typedOn.inputDrained || !typedOn.hold.nonBlocking;
-  if (keysAhead) {
-    terminal::actOnSignalsSinceTheLastWait(console.terminal, console.screen);
-  } else {
-    terminal::actOnPendingSignals(console.terminal, console.screen);
-  }
+  terminal::actOnSignalsBeforeAKey(console.terminal, console.screen, !console.keyboard.waiting.empty());
   if (waiting == Waiting::no && !terminalKeyIsWaiting(console)) return {};
   syncConsole(console);
   while (!terminalKeyIsWaiting(console)) sleepForTerminalBytes(console);

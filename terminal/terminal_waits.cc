@@ -72,8 +72,10 @@ void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen) {
   if (redraw) syncTerminal(terminal, screen);
 }
 
-void actOnSignalsSinceTheLastWait(Terminal& terminal, const model::ScreenState& screen) {
-  signals::deliverPending();
+void actOnSignalsBeforeAKey(Terminal& terminal, const model::ScreenState& screen, bool keysDecoded) {
+  const bool bytesAhead =
+      !terminal.typedAhead.empty() || !terminal.inputDrained || !terminal.hold.nonBlocking;
+  if (keysDecoded || bytesAhead) signals::deliverPending();
   actOnPendingSignals(terminal, screen);
 }
 

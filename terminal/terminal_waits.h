@@ -20,10 +20,10 @@ namespace terminal {
 // out each key, so that no key typed ahead is handled after an ending signal.
 void actOnPendingSignals(Terminal& terminal, const model::ScreenState& screen);
 
-// The same, after the handlers have seen the signals that came since the last wait:
-// outside the waits they are blocked, so before a key that is there without a wait (typed
-// ahead) the key loop lets them in first.
-void actOnSignalsSinceTheLastWait(Terminal& terminal, const model::ScreenState& screen);
+// The same, before the key loop hands out a key. Outside the waits the signals are
+// blocked, so where a key may be there without a wait (`keysDecoded`, typed ahead, or
+// bytes that the last read left) those that came since the last wait are let in first.
+void actOnSignalsBeforeAKey(Terminal& terminal, const model::ScreenState& screen, bool keysDecoded);
 
 // Waits until `fd` is readable or `deadline` has come on `clock` (none: no limit),
 // sleeping in poll as long as the clock says (model::sleepMilliseconds: on the driven
