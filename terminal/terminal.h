@@ -67,6 +67,8 @@ void releaseDevice(DeviceHold& hold);
 // Move-only through its hold: whoever holds the Terminal owns the device. The rest is
 // plain state, what the terminal shows. A moved-from Terminal is only to be destroyed or
 // assigned to.
+enum class CursorVisibility : std::uint8_t { unknown, hidden, shown };
+
 struct Terminal {
   int fd = -1;                  // the console terminal, or -1 when headless
   DeviceHold hold;              // what the end gives back
@@ -75,7 +77,7 @@ struct Terminal {
   std::vector<model::Cell> shown;      // what the terminal shows now (model-sized), empty = unknown
   int shownRow = 0, shownColumn = 0;  // terminal cursor as last placed
   model::CursorShape shownShape = model::CursorShape::hidden;
-  bool cursorKnownHidden = false;
+  CursorVisibility cursorVisibility = CursorVisibility::unknown;
   std::uint8_t shownAttribute = 0xFF;  // attribute in force on the terminal, 0xFF = unknown
   std::uint64_t bytesSent = 0;  // total bytes written to the terminal (benchmarks, tests)
   int beeps = 0;                // beeps that fell due (also counted when headless)
@@ -84,6 +86,8 @@ struct Terminal {
   bool held = false;            // plain output stands after the screen (holdTerminal)
   bool erasesInColour = true;   // erasing fills with the current background (decided by
                                 // TERM at open); else blank cells are sent instead
+  bool erasesInPen = true;      // and with the current foreground too, so that erased
+                                // blanks are those cells exactly (decided by TERM at open)
   model::PlainTextPlace plainText;     // where the next plain output lands (once held)
   std::string typedAhead;       // keys read at open among the terminal's answers, which
                                 // readTyped hands out first
@@ -96,6 +100,7 @@ struct Terminal {
 // shownRow/shownColumn are 0 when the terminal's cursor position is not known (before the
 // first move, after a glyph in its last column, after bytes written straight through).
 // shownShape is the cursor shape last set (hidden: none set, the terminal's own) and
-// cursorKnownHidden whether the cursor is known to be switched off; they are independent.
+// cursorVisibility whether the cursor is known to be switched off or on; they are
+// independent.
 
 }  // namespace terminal

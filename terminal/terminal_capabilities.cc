@@ -46,11 +46,13 @@ bool namesFamily(std::string_view name, std::string_view family) {
 // or alacritty, whose default that is (xterm's Se, the steady block, would stop the
 // blinking of VTE's default cursor); tmux gives its outer terminal that terminal's own
 // reset; kitty and alacritty under their own names read 0 as their default.
+// Modes that go on together are set by one sequence (CSI ? 1 ; 1036 h), after the
+// XTSAVE copy that the give-back restores.
 constexpr TerminalModes kXtermMeta = {
-    "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\",
+    "\x1b[?1036s\x1b[?1;1036h\x1b=\x1b]12;#d0d0d0\x1b\\",
     "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\"};
 constexpr TerminalModes kXterm = {"\x1b[?1h\x1b=\x1b]12;#d0d0d0\x1b\\", "\x1b[?1l\x1b>\x1b]112\x1b\\"};
-constexpr TerminalModes kMlterm = {.enter = "\x1b[?1h\x1b[?1036s\x1b[?1036h",
+constexpr TerminalModes kMlterm = {.enter = "\x1b[?1036s\x1b[?1;1036h",
                                    .leave = "\x1b[?1l\x1b[?1036l\x1b[?1036r",
                                    .asksForeground = true,
                                    .cursorReset = "\x1b[2 q"};
@@ -96,6 +98,10 @@ ModeBytes modeBytes(const TerminalModes& modes, const TerminalAnswers& answers) 
 
 bool erasesInColour(std::string_view termName) {
   return !namesGnuScreen(termName) || termName.ends_with("-bce");
+}
+
+bool erasesInPen(std::string_view termName) {
+  return erasesInColour(termName) && !namesGnuScreen(termName) && !namesFamily(termName, "tmux");
 }
 
 // xterm's own entries and mlterm's set the eighth bit for Alt; VTE, konsole and kitty

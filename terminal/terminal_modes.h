@@ -76,6 +76,12 @@ TerminalModes terminalModes(std::string_view termName);
 // bce, so terminfo would cost every redraw in tmux a screen full of blank cells.
 bool erasesInColour(std::string_view termName);
 
+// Whether its erase also takes the current foreground, so that erasing draws blank cells
+// exactly as writing them would (xterm, the Linux console and the others do). tmux keeps
+// only the background of an erase, and GNU screen not even that: there blanks in another
+// foreground than light grey are written.
+bool erasesInPen(std::string_view termName);
+
 struct TerminalAnswers;
 
 // What the first screen sends to set the modes, and what every end, stop and crash sends

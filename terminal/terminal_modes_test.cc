@@ -95,7 +95,7 @@ TEST(TerminalModes, EachFamilyGetsItsModesAndEveryEndLeavesTheUsersOwnSettings) 
 // The exact bytes of the xterm family, as its terminfo entry has smkx and rmkx.
 TEST(TerminalModes, XtermBytes) {
   const TerminalModes xterm = terminalModes("xterm-256color");
-  EXPECT_EQ(xterm.enter, "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h\x1b]12;#d0d0d0\x1b\\");
+  EXPECT_EQ(xterm.enter, "\x1b[?1036s\x1b[?1;1036h\x1b=\x1b]12;#d0d0d0\x1b\\");
   EXPECT_EQ(xterm.leave, "\x1b[?1l\x1b>\x1b[?1036l\x1b[?1036r\x1b]112\x1b\\");
   EXPECT_EQ(terminalModes("rxvt-unicode").enter, "\x1b[?5s\x1b[?5h");
   EXPECT_EQ(terminalModes("linux").leave, "");

@@ -136,6 +136,7 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
   readSize(terminal);
   applySizeRule(terminal, width, height);
   terminal.erasesInColour = erasesInColour(termName);
+  terminal.erasesInPen = erasesInPen(termName);
   terminal.hold.modes = terminalModes(termName);
   askFamilysQuestions(terminal, clock);
   signals::setLookGivenBack(lookGivenBack(terminal.hold));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/cp437.h"
 #include "terminal/terminal_signals.h"
@@ -91,6 +92,17 @@ std::size_t moveLength(int row, int column) {
   return length;
 }
 
+// A move along the row, forward (CSI n C) or back (CSI n D); 1 is left out.
+void appendMoveAlong(std::string& out, int by) {
+  out += "\x1b[";
+  if (by != 1 && by != -1) appendNumber(out, by < 0 ? -by : by);
+  out += by < 0 ? 'D' : 'C';
+}
+
+std::size_t moveAlongLength(int by) {
+  return by == 1 || by == -1 ? 3 : 3 + static_cast<std::size_t>(digits(by < 0 ? -by : by));
+}
+
 std::string moveSequence(int row, int column) {
   std::string move;
   appendMove(move, row, column);
@@ -143,10 +155,15 @@ bool fillGap(Drawing& d, int row, int column) {
   return true;
 }
 
+// The shortest of rewriting the cells between, a move along the row and an absolute move.
 void moveTo(Drawing& d, int row, int column) {
   if (d.row == row && d.column == column) return;
   if (fillGap(d, row, column)) return;
-  appendMove(d.out, row, column);
+  if (d.row == row && d.column > 0 && moveAlongLength(column - d.column) < moveLength(row, column)) {
+    appendMoveAlong(d.out, column - d.column);
+  } else {
+    appendMove(d.out, row, column);
+  }
   d.row = row;
   d.column = column;
 }
@@ -168,60 +185,146 @@ void putGlyph(Drawing& d, const model::Cell& cell) {
   if (lastColumn) d.row = 0;
 }
 
-// After a resize or a continue, or at the first sync: the terminal's modes where they
-// are not in force (at the first sync and after a stop), cursor off, light grey on black
-// set explicitly (whatever the terminal's theme), everything erased. A terminal that
-// erases in its own default background is then sent every visible cell.
-void startWholeRedraw(Drawing& d) {
-  Terminal& t = d.terminal;
-  if (!t.hold.modesSet) {
-    d.out += t.hold.modeBytes.enter;
-    t.hold.modesSet = true;
-  }
-  d.out += "\x1b[?25l";
-  d.out += sgrFromReset(kLightGreyOnBlack, boldBright(t));
-  d.out += "\x1b[2J";
-  t.shown.assign(d.screen.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
-  t.cursorKnownHidden = true;
-  d.attribute = kLightGreyOnBlack;
-  d.row = d.column = 0;
-  d.everyCell = !t.erasesInColour;
-  signals::setCursorHidden(true);
-}
-
 model::Cell& shownCell(const Drawing& d, int row, int column) {
   const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(d.screen.width) +
                      static_cast<std::size_t>(column - 1);
   return d.terminal.shown[index];
 }
 
-// Whether the row from `column` to the terminal's right edge is blank in light grey on
-// black, the state the first erase leaves, with enough changed cells that erasing to the
-// end of the line (3 bytes) is cheaper than writing them. Only where the terminal is no
-// wider than the model, since the erase reaches its edge, and erases in colour.
-bool erasesToLineEnd(const Drawing& d, int row, int column) {
-  constexpr int kErasedCellsWorth = 4;
-  const Terminal& t = d.terminal;
-  const model::ScreenState& s = d.screen;
-  if (!t.erasesInColour || t.columns > s.width) return false;
-  int changed = 0;
-  for (int c = column; c <= t.columns; ++c) {
-    const model::Cell& wanted = s.at(row, c);
-    if (wanted.attribute != kLightGreyOnBlack ||
-        (wanted.code != 0x20 && std::string_view(model::cp437ToUtf8(wanted.code)) != " ")) {
-      return false;
-    }
-    if (wanted != shownCell(d, row, c)) ++changed;
-  }
-  return changed >= kErasedCellsWorth;
+// A cell that shows nothing but its background: a space, or a code drawn as one.
+bool isBlank(const model::Cell& cell) {
+  if (cell.code == 0x20) return true;
+  const char* glyph = model::cp437ToUtf8(cell.code);
+  return glyph[0] == ' ' && glyph[1] == '\0';
 }
 
-// Erase in line fills with the current colours, as the first erase of the screen does.
-void eraseToLineEnd(Drawing& d, int row, int column) {
+// Whether an erase with `attribute` in force leaves exactly blank cells of `attribute`:
+// light grey on black wherever the terminal erases in colour (the first erase leaves
+// that), another attribute only where the erase takes the foreground too, never a blink
+// (no erase blinks) nor, on a console whose bright foregrounds are bold, a bright one.
+bool erasesAs(const Terminal& t, std::uint8_t attribute) {
+  if (!t.erasesInColour || blinks(attribute)) return false;
+  if (attribute == kLightGreyOnBlack) return true;
+  return t.erasesInPen && !(boldBright(t) && isBright(attribute));
+}
+
+// A run of blanks of one attribute from `column`, erased with one sequence where that is
+// shorter than writing them: to the end of the line (CSI K) where the run reaches the
+// terminal's edge (and the terminal is no wider than the model), else its cells alone
+// (CSI n X) where all of them change, the cursor staying at the run's start either way.
+// Returns the column after the run, or `column` where the run is to be written.
+int eraseRun(Drawing& d, int row, int column) {
+  constexpr int kErasedCellsWorth = 4;  // erasing to the line end costs 3 bytes
+  const Terminal& t = d.terminal;
+  const model::ScreenState& s = d.screen;
+  const model::Cell& first = s.at(row, column);
+  if (d.everyCell || !isBlank(first) || !erasesAs(t, first.attribute)) return column;
+  const int columns = std::min(s.width, t.columns);
+  int end = column;
+  int changed = 0;
+  for (; end <= columns && s.at(row, end).attribute == first.attribute && isBlank(s.at(row, end)); ++end) {
+    if (s.at(row, end) != shownCell(d, row, end)) ++changed;
+  }
+  const int length = end - column;
+  const bool toTheEdge = end > t.columns;
+  // Erasing the cells costs its sequence and, where more is drawn after them, a move of
+  // the same length past them.
+  const auto eraseCost = static_cast<int>(2 * moveAlongLength(length));
+  if (toTheEdge && changed >= kErasedCellsWorth) {
+    moveTo(d, row, column);
+    setAttribute(d, first.attribute);
+    d.out += "\x1b[K";
+  } else if (changed == length && length > eraseCost) {
+    moveTo(d, row, column);
+    setAttribute(d, first.attribute);
+    d.out += "\x1b[";
+    appendNumber(d.out, length);
+    d.out += 'X';
+  } else {
+    return column;
+  }
+  for (int c = column; c < end; ++c) shownCell(d, row, c) = s.at(row, c);
+  return end;
+}
+
+// The row's changed cells from `fromColumn` on, written or erased run by run.
+void drawRow(Drawing& d, int row, int fromColumn) {
+  const model::ScreenState& s = d.screen;
+  const int columns = std::min(s.width, d.terminal.columns);
+  const model::Cell* wantedRow = &s.at(row, 1) - 1;  // indexed by column
+  const model::Cell* shownRow = &shownCell(d, row, 1) - 1;
+  for (int c = fromColumn; c <= columns; ++c) {
+    if (!d.everyCell) {
+      while (c <= columns && wantedRow[c] == shownRow[c]) ++c;
+      if (c > columns) break;
+    }
+    const model::Cell& wanted = wantedRow[c];
+    model::Cell& shown = shownCell(d, row, c);
+    if (const int after = eraseRun(d, row, c); after > c) {
+      c = after - 1;
+      continue;
+    }
+    moveTo(d, row, c);
+    setAttribute(d, wanted.attribute);
+    putGlyph(d, wanted);
+    shown = wanted;
+  }
+}
+
+// Where the drawing stands, to take a row's drawing back.
+struct DrawingMark {
+  std::size_t size;
+  int row, column, attribute;
+};
+
+DrawingMark markOf(const Drawing& d) { return {d.out.size(), d.row, d.column, d.attribute}; }
+
+void goBackTo(Drawing& d, const DrawingMark& mark) {
+  d.out.resize(mark.size);
+  d.row = mark.row;
+  d.column = mark.column;
+  d.attribute = mark.attribute;
+}
+
+// The row erased from `column` to the terminal's edge in the attribute of its last
+// cell, and what then differs drawn on the erase: a bar of one colour with text in it
+// costs its text.
+void drawRowOnErase(Drawing& d, int row, int column) {
+  const Terminal& t = d.terminal;
+  const model::ScreenState& s = d.screen;
+  const std::uint8_t attribute = s.at(row, t.columns).attribute;
   moveTo(d, row, column);
-  setAttribute(d, kLightGreyOnBlack);
+  setAttribute(d, attribute);
   d.out += "\x1b[K";
-  for (int c = column; c <= d.terminal.columns; ++c) shownCell(d, row, c) = d.screen.at(row, c);
+  for (int c = column; c <= t.columns; ++c) {
+    const model::Cell& wanted = s.at(row, c);
+    shownCell(d, row, c) = isBlank(wanted) && wanted.attribute == attribute ? wanted : model::Cell{0x20, attribute};
+  }
+  drawRow(d, row, column);
+}
+
+// The row's differences, or the row erased from its first change in the colour of its
+// end and drawn on that, whichever is shorter. Either way the terminal's copy of the row
+// ends as the row from its first change on, so only the bytes and the cursor and colour
+// they leave are chosen. The erase is tried only after a drawing long enough to gain
+// from it, so most syncs, a few cells, are drawn once.
+void drawRowChoosingErase(Drawing& d, int row, int firstChange) {
+  constexpr std::size_t kShortestWorthErasing = 8;
+  const Terminal& t = d.terminal;
+  const model::ScreenState& s = d.screen;
+  const DrawingMark start = markOf(d);
+  drawRow(d, row, firstChange);
+  const bool erasable = t.columns <= s.width && !d.everyCell && isBlank(s.at(row, t.columns)) &&
+                        erasesAs(t, s.at(row, t.columns).attribute);
+  if (!erasable || d.out.size() - start.size < kShortestWorthErasing) return;
+  const DrawingMark written = markOf(d);
+  const std::string writtenBytes = d.out.substr(start.size);
+  goBackTo(d, start);
+  drawRowOnErase(d, row, firstChange);
+  if (d.out.size() - start.size < writtenBytes.size()) return;
+  d.out.resize(start.size);
+  d.out += writtenBytes;
+  goBackTo(d, written);
 }
 
 void drawCells(Drawing& d) {
@@ -232,23 +335,69 @@ void drawCells(Drawing& d) {
   for (int r = 1; r <= rows; ++r) {
     // Most syncs change a few cells of one row or two: an unchanged row is passed over
     // in one comparison instead of cell by cell.
-    if (!d.everyCell && std::memcmp(&s.at(r, 1), &shownCell(d, r, 1), sizeof(model::Cell) * columns) == 0) {
+    if (d.everyCell) {
+      drawRow(d, r, 1);
       continue;
     }
-    for (int c = 1; c <= columns; ++c) {
-      const model::Cell& wanted = s.at(r, c);
-      model::Cell& shown = shownCell(d, r, c);
-      if (wanted == shown && !d.everyCell) continue;
-      if (erasesToLineEnd(d, r, c)) {
-        eraseToLineEnd(d, r, c);
-        break;
-      }
-      moveTo(d, r, c);
-      setAttribute(d, wanted.attribute);
-      putGlyph(d, wanted);
-      shown = wanted;
-    }
+    if (std::memcmp(&s.at(r, 1), &shownCell(d, r, 1), sizeof(model::Cell) * columns) == 0) continue;
+    int firstChange = 1;
+    while (s.at(r, firstChange) == shownCell(d, r, firstChange)) ++firstChange;
+    drawRowChoosingErase(d, r, firstChange);
   }
+}
+
+// Whether the row ends in a blank that an erase draws exactly in another attribute than
+// light grey on black: a bar of colour, such as a title bar.
+bool endsInABar(const Drawing& d, int row) {
+  const Terminal& t = d.terminal;
+  const model::Cell& last = d.screen.at(row, t.columns);
+  return t.columns <= d.screen.width && isBlank(last) && last.attribute != kLightGreyOnBlack &&
+         erasesAs(t, last.attribute);
+}
+
+// A whole redraw: light grey on black set explicitly (whatever the terminal's theme),
+// everything erased from the top-left corner and the screen drawn on that. Or, where the
+// screen begins with bars of colour, each of those rows erased in its own colour with its
+// text drawn on it, and the erase in light grey from the row below them: whichever is
+// shorter. A terminal that erases in its own default background is sent every cell.
+// The cursor is left as it is: the drawing goes out in one write, and the cursor is
+// shown or hidden after it.
+void drawWhole(Drawing& d) {
+  Terminal& t = d.terminal;
+  const model::ScreenState& s = d.screen;
+  const int rows = std::min(s.height, t.rows);
+  int bars = 0;
+  while (bars < rows && endsInABar(d, bars + 1)) ++bars;
+
+  const std::size_t start = d.out.size();
+  d.out += sgrFromReset(kLightGreyOnBlack, boldBright(t));
+  d.out += "\x1b[H\x1b[J";
+  t.shown.assign(s.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
+  d.attribute = kLightGreyOnBlack;
+  d.row = d.column = 1;
+  d.everyCell = !t.erasesInColour;
+  drawCells(d);
+  if (bars == 0) return;
+
+  std::vector<model::Cell> erasedFirst = std::move(t.shown);
+  t.shown.assign(s.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
+  Drawing barsFirst{t, s, {}, 0, 0, -1, false};
+  for (int r = 1; r <= bars; ++r) drawRowOnErase(barsFirst, r, 1);
+  if (bars < rows) {
+    moveTo(barsFirst, bars + 1, 1);
+    setAttribute(barsFirst, kLightGreyOnBlack);
+    barsFirst.out += "\x1b[J";
+  }
+  drawCells(barsFirst);
+  if (barsFirst.out.size() >= d.out.size() - start) {
+    t.shown = std::move(erasedFirst);
+    return;
+  }
+  d.out.resize(start);
+  d.out += barsFirst.out;
+  d.row = barsFirst.row;
+  d.column = barsFirst.column;
+  d.attribute = barsFirst.attribute;
 }
 
 // The differences, or else the screen erased in light grey on black and drawn on that,
@@ -267,7 +416,7 @@ void drawDifferencesOrErase(Drawing& d) {
   }
   std::vector<model::Cell> differences = std::move(t.shown);
   t.shown.assign(differences.size(), model::Cell{0x20, kLightGreyOnBlack});
-  Drawing erased{t, d.screen, {}, row, column, attribute};
+  Drawing erased{t, d.screen, {}, row, column, attribute, false};
   setAttribute(erased, kLightGreyOnBlack);
   erased.out += "\x1b[2J";
   drawCells(erased);
@@ -291,8 +440,8 @@ std::string_view cursorShapeSequence(const Terminal& terminal, model::CursorShap
 }
 
 void hideCursor(Drawing& d) {
-  if (!d.terminal.cursorKnownHidden) d.out += "\x1b[?25l";
-  d.terminal.cursorKnownHidden = true;
+  if (d.terminal.cursorVisibility != CursorVisibility::hidden) d.out += "\x1b[?25l";
+  d.terminal.cursorVisibility = CursorVisibility::hidden;
 }
 
 void showCursor(Drawing& d, model::CursorShape shape) {
@@ -301,8 +450,8 @@ void showCursor(Drawing& d, model::CursorShape shape) {
     d.out += cursorShapeSequence(t, shape);
     t.shownShape = shape;
   }
-  if (t.cursorKnownHidden) d.out += "\x1b[?25h";
-  t.cursorKnownHidden = false;
+  if (t.cursorVisibility != CursorVisibility::shown) d.out += "\x1b[?25h";
+  t.cursorVisibility = CursorVisibility::shown;
 }
 
 // The terminal's cursor at the model's cursor; a wrap-pending cursor (column W + 1)
@@ -359,10 +508,16 @@ std::string attributeSgr(std::uint8_t attribute, std::uint8_t previous, bool bol
 void syncTerminal(Terminal& terminal, const model::ScreenState& screen) {
   if (terminal.fd < 0 || !screen.touched || terminal.held) return;
   Drawing d{terminal, screen, {}, terminal.shownRow, terminal.shownColumn,
-            terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute};
+            terminal.shownAttribute == kUnknown ? -1 : terminal.shownAttribute, false};
   if (terminal.shown.size() != screen.cells.size()) {
-    startWholeRedraw(d);
-    drawCells(d);
+    // After a resize or a continue, or at the first sync: the terminal's modes where they
+    // are not in force (at the first sync and after a stop), and the screen drawn whole.
+    if (!terminal.hold.modesSet) {
+      d.out += terminal.hold.modeBytes.enter;
+      terminal.hold.modesSet = true;
+    }
+    drawWhole(d);
+    signals::setScreenDrawn();
   } else {
     drawDifferencesOrErase(d);
   }
@@ -425,7 +580,7 @@ void invalidateTerminal(Terminal& terminal) {
   terminal.shown.clear();
   terminal.shownRow = terminal.shownColumn = 0;
   terminal.shownShape = model::CursorShape::hidden;
-  terminal.cursorKnownHidden = false;
+  terminal.cursorVisibility = CursorVisibility::unknown;
   terminal.shownAttribute = kUnknown;
 }
 

@@ -20,7 +20,7 @@ namespace {
 using testing::Pty;
 using testing::Vt;
 
-constexpr char kFirstSyncStart[] = "\x1b[?25l\x1b[0;37;40m\x1b[2J";
+constexpr char kFirstSyncStart[] = "\x1b[0;37;40m\x1b[H\x1b[J";
 
 // A console terminal on a pseudo-terminal of the given size, with a model of the size
 // the size rule gives, opened as an xterm (or under another TERM), no question answered. Whether it erases in colour is set here.
@@ -51,7 +51,7 @@ struct RenderTest : ::testing::Test {
     pty.readOutput();  // what the end gave back
   }
 
-  // How the first sync of a screen begins: the modes set, then cursor off and erase.
+  // How the first sync of a screen begins: the modes set, then the colours and the erase.
   std::string firstSyncStart() const {
     return std::string(terminal.hold.modes.enter) + kFirstSyncStart;
   }
@@ -78,7 +78,7 @@ TEST_F(RenderTest, NothingIsSentBeforeTheFirstScreenOperation) {
   EXPECT_EQ(pty.readOutput(), "");
 }
 
-TEST_F(RenderTest, FirstSyncHidesSetsColoursAndErasesARepeatSendsNothing) {
+TEST_F(RenderTest, FirstSyncSetsColoursAndErasesARepeatSendsNothing) {
   write(1, 1, "Title", 0x4E);
   const std::string first = sync();
   EXPECT_EQ(first.rfind(firstSyncStart(), 0), 0u) << first;
@@ -123,6 +123,46 @@ TEST_F(RenderTest, CursorAfterAFewUnchangedCellsIsPlacedByWritingThem) {
   screen.column = 15;
   screen.cursorShape = model::CursorShape::underline;
   EXPECT_EQ(sync(), "\x1b[23HEnter Volume? \x1b[3 q\x1b[?25h");
+}
+
+// A screen that begins with a bar of colour (the title bar) is drawn from its top-left
+// corner: the bar erased in its colour with its text on it, then the erase in light grey
+// on black from the row below, where the terminal's erase takes the foreground. Under
+// tmux the bar's cells are written on the erase of the whole screen.
+struct BarCase {
+  const char* what;
+  const char* termName;
+  const char* expected;  // after the modes
+};
+
+TEST_F(RenderTest, AScreenThatBeginsWithABarIsErasedBarFirst) {
+  const std::string bar = std::string(25, ' ') + "TITLE" + std::string(50, ' ');
+  const BarCase cases[] = {
+      {"xterm", "xterm", "\x1b[H\x1b[0;93;41m\x1b[K\x1b[25CTITLE\x1b[2H\x1b[37;40m\x1b[J\x1b[3;13HFile:\x1b[3 q\x1b[?25h"},
+      {"tmux", "tmux-256color", ""},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    open(80, 25, true, c.termName);
+    write(1, 1, bar, 0x4E);
+    write(3, 13, "File:", 0x07);
+    screen.row = 3;
+    screen.column = 18;
+    screen.cursorShape = model::CursorShape::underline;
+    const std::string first = sync();
+    const std::string drawing = first.substr(terminal.hold.modes.enter.size());
+    if (*c.expected != '\0') {
+      EXPECT_EQ(drawing, c.expected);
+    } else {
+      EXPECT_EQ(drawing.rfind(kFirstSyncStart, 0), 0u) << drawing;
+      EXPECT_NE(drawing.find(bar), std::string::npos) << "the bar's cells written";
+    }
+    Vt vt(80, 25);
+    vt.feed(first);
+    EXPECT_EQ(testing::firstDifference(vt, screen), "");
+    EXPECT_EQ(vt.unknown, "");
+  }
 }
 
 // A screen that goes mostly blank (the quit screen) is erased whole in light grey on
@@ -177,30 +217,39 @@ TEST_F(RenderTest, AScreenGoneMostlyBlankIsErasedWholeWhereThatIsShorter) {
 }
 
 // A row's end blanked in light grey on black (the prompt row after an edit) costs one
-// erase to the line end; blanks in other colours, or with text after them, are written,
-// so every terminal shows their colours.
+// erase to the line end. Blanks in another colour are erased (CSI n X) where the
+// terminal's erase takes the foreground too and there are enough of them; under tmux,
+// whose erase keeps only the background, they are written. Text after the blanks is
+// drawn again on a row erased whole where that is shorter. The emulated terminal, whose
+// erase takes the foreground, shows the model each way.
 struct BlankingCase {
   const char* what;
+  const char* termName;
   int fromColumn;
   std::uint8_t attribute;
   const char* keptText;  // written at column 70 after the blanking, or empty
   const char* expected;
 };
 
-TEST_F(RenderTest, BlankedRowEndIsErasedOnlyWhenItLeavesTheFirstErasesColours) {
+TEST_F(RenderTest, BlankedCellsAreErasedWhereTheEraseDrawsThemExactly) {
   const BlankingCase cases[] = {
-      {"light grey to the end", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
-      {"from the middle", 5, 0x07, "", "\x1b[23;5H\x1b[K\x1b[22H"},
-      {"yellow blanks", 1, 0x0E, "", "\x1b[23H\x1b[93m                 \x1b[22H"},
-      {"text after", 1, 0x07, "kept", "\x1b[23H                 \x1b[22H"},
+      {"light grey to the end", "xterm", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
+      {"from the middle", "xterm", 5, 0x07, "", "\x1b[23;5H\x1b[K\x1b[22H"},
+      {"light grey to the end under tmux", "tmux-256color", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
+      {"yellow blanks", "xterm", 1, 0x0E, "", "\x1b[23H\x1b[93m\x1b[17X\x1b[22H"},
+      {"yellow blanks under tmux", "tmux-256color", 1, 0x0E, "", "\x1b[23H\x1b[93m                 \x1b[22H"},
+      {"a few yellow blanks", "xterm", 12, 0x0E, "", "\x1b[23;12H\x1b[93m      \x1b[22H"},
+      {"text after", "xterm", 1, 0x07, "kept", "\x1b[23H\x1b[K\x1b[69Ckept\x1b[22H"},
+      {"text after under GNU screen", "screen", 1, 0x07, "kept", "\x1b[23H                 \x1b[22H"},
   };
   for (const BlankingCase& c : cases) {
     TearDown();
-    open(80, 25);
+    open(80, 25, std::string_view(c.termName) != "screen", c.termName);
     write(23, 1, "Enter Volume? 201", 0x07);
     write(23, 70, c.keptText, 0x07);
     screen.row = 22;
     Vt vt(80, 25);
+    vt.erasesInColour = terminal.erasesInColour;
     vt.feed(sync());
     write(23, c.fromColumn, std::string(static_cast<std::size_t>(18 - c.fromColumn), ' '),
           c.attribute);
@@ -454,7 +503,7 @@ TEST_F(RenderTest, OnlyTerminalsThatEraseInColourAreSentErases) {
     vt.erasesInColour = c.erasesInColour;
     const std::string first = sync();
     vt.feed(first);
-    EXPECT_EQ(first.rfind(firstSyncStart(), 0), 0u);
+    EXPECT_EQ(first.rfind(terminal.hold.modes.enter, 0), 0u) << "the modes go first";
     EXPECT_EQ(testing::firstDifference(vt, screen), "");
     const std::size_t visibleCells = static_cast<std::size_t>(std::min(c.columns, screen.width)) *
                                      static_cast<std::size_t>(std::min(c.rows, screen.height));
@@ -626,39 +675,49 @@ TEST_F(RenderTest, InvalidateRedrawsWhole) {
 
 // Many random edits, each followed by a sync: an emulated terminal fed with all the
 // bytes must show the model every time (catches stale copies, wrong moves, lost
-// attributes and joined gaps that rewrite the wrong cells).
+// attributes, joined gaps that rewrite the wrong cells, and erases of runs, row ends and
+// bars that leave the wrong cells). Some edits are runs of one cell, blanks among them,
+// up to a row's end; now and then the terminal is redrawn whole.
 struct RandomCase {
   int columns;
   int rows;
   bool erasesInColour;
+  const char* termName = "xterm";
 };
 
 TEST_F(RenderTest, EmulatedTerminalAlwaysShowsTheModel) {
   const RandomCase cases[] = {{80, 25, true},  {80, 24, true},  {40, 25, true},  {120, 40, true},
                               {80, 50, true},  {100, 20, true}, {40, 24, true},  {30, 10, true},
-                              {80, 25, false}, {40, 25, false}, {30, 10, false}, {120, 40, false}};
+                              {80, 25, false}, {40, 25, false}, {30, 10, false}, {120, 40, false},
+                              {80, 25, true, "tmux-256color"}, {80, 25, true, "linux"}};
   const std::uint8_t attributes[] = {0x07, 0x4E, 0x0E, 0x1E, 0x87, 0xFF, 0x70};
+  const std::uint8_t codes[] = {0x20, 0x00, 0xFF, 'a', 0xDB};
   for (const RandomCase& c : cases) {
     TearDown();
-    open(c.columns, c.rows, c.erasesInColour);
+    open(c.columns, c.rows, c.erasesInColour, c.termName);
     std::mt19937 random(static_cast<unsigned>(c.columns * 100 + c.rows));
     Vt vt(c.columns, c.rows);
     vt.erasesInColour = c.erasesInColour;
+    vt.boldIsBright = terminal.hold.modes.boldBright;
     for (int round = 0; round < 60; ++round) {
       const int edits = 1 + static_cast<int>(random() % 30);
       for (int e = 0; e < edits; ++e) {
-        model::Cell& cell = screen.at(1 + static_cast<int>(random() % screen.height),
-                               1 + static_cast<int>(random() % screen.width));
-        cell.code = static_cast<std::uint8_t>(random());
-        cell.attribute = attributes[random() % std::size(attributes)];
+        const int row = 1 + static_cast<int>(random() % screen.height);
+        const int column = 1 + static_cast<int>(random() % screen.width);
+        const bool run = random() % 3 == 0;
+        const int length = run ? 1 + static_cast<int>(random() % (screen.width - column + 1)) : 1;
+        const model::Cell one{run ? codes[random() % std::size(codes)] : static_cast<std::uint8_t>(random()),
+                              attributes[random() % std::size(attributes)]};
+        for (int i = 0; i < length; ++i) screen.at(row, column + i) = one;
       }
+      if (round % 20 == 19) invalidateTerminal(terminal);
       screen.row = 1 + static_cast<int>(random() % screen.height);
       screen.column = 1 + static_cast<int>(random() % (screen.width + 1));
       screen.cursorShape = static_cast<model::CursorShape>(random() % 3);
       vt.feed(sync());
-      SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
-                   (c.erasesInColour ? "" : " without colour erase") + " round " +
-                   std::to_string(round));
+      SCOPED_TRACE(std::string(c.termName) + " " + std::to_string(c.columns) + "x" +
+                   std::to_string(c.rows) + (c.erasesInColour ? "" : " without colour erase") +
+                   " round " + std::to_string(round));
       ASSERT_EQ(testing::firstDifference(vt, screen), "");
       const bool inView = screen.row <= c.rows && std::min(screen.column, screen.width) <= c.columns;
       ASSERT_EQ(vt.cursorVisible, inView && screen.cursorShape != model::CursorShape::hidden);

@@ -63,9 +63,9 @@ std::array<struct sigaction, NSIG> gOld{};  // by signal number
 
 termios gCrashSettings{};
 volatile sig_atomic_t gCrashFd = -1;
-volatile sig_atomic_t gCursorHidden = 0;
-volatile sig_atomic_t gDrawn = 0;
-// Set at open, before the cursor is first switched off; a copy, so that the handlers
+volatile sig_atomic_t gScreenHeld = 0;  // a drawn screen holds the terminal's look
+volatile sig_atomic_t gDrawn = 0;       // a screen was drawn since the open
+// Set at open, before the first draw; a copy, so that the handlers
 // never read storage that the normal flow moves or frees.
 std::array<char, 512> gLookGivenBack{};
 volatile sig_atomic_t gLookGivenBackSize = 0;
@@ -165,7 +165,7 @@ extern "C" void crashHandler(int signalNumber) {
   const int fd = gCrashFd;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings are read after fd
   if (fd >= 0) {
-    if (gCursorHidden) giveBackAtCrash(fd);
+    if (gScreenHeld) giveBackAtCrash(fd);
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
   }
   // SA_RESETHAND has put back the default; the signal is blocked here, so the raise
@@ -260,7 +260,7 @@ void giveBackTerminals() {
       gModesGivenBack = true;
     }
     ::tcsetattr(fd, TCSANOW, &gCrashSettings);
-    gCursorHidden = 0;
+    gScreenHeld = 0;
   }
   if (gDeviceFd >= 0) ::tcsetattr(gDeviceFd, TCSANOW, &gDeviceSettings);
 }
@@ -428,13 +428,13 @@ void setCrashRestore(int fd, const termios& settings) {
 
 void clearCrashRestore() {
   gCrashFd = -1;
-  gCursorHidden = 0;
+  gScreenHeld = 0;
   gDrawn = 0;
 }
 
-void setCursorHidden(bool hidden) {
-  gCursorHidden = hidden ? 1 : 0;
-  if (hidden) gDrawn = 1;
+void setScreenDrawn() {
+  gScreenHeld = 1;
+  gDrawn = 1;
 }
 
 void setDeviceRestore(int fd, const termios& settings) {

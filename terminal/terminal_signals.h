@@ -100,15 +100,14 @@ enum class Transfer { read, write };
 void waitForDevice(int fd, Transfer transfer);
 
 // The settings that a crash and a stop restore on the console `fd` (-1: none, the
-// terminal is closed), and whether its cursor is switched off, so that a crash shows it
-// again. The first draw hides the cursor: from then on a stop gives the console its
-// default look too.
+// terminal is closed), and whether a screen was drawn on it, so that a crash gives its
+// look back. From the first draw on a stop gives the console its default look too.
 void setCrashRestore(int fd, const termios& settings);
 void clearCrashRestore();
-void setCursorHidden(bool hidden);
+void setScreenDrawn();
 // The bytes that give the terminal's look back (lookGivenBack of terminal.h: the modes'
-// give-back and the default look; copied, up to 512), which a crash sends while the
-// cursor is switched off, and a stop once the screen was drawn.
+// give-back and the default look; copied, up to 512), which a crash sends while a drawn
+// screen holds the terminal, and a stop once the screen was drawn.
 void setLookGivenBack(std::string_view look);
 // Whether a stop gave the modes back since the last call (then the next screen sets them
 // again).

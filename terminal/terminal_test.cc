@@ -361,7 +361,7 @@ TEST_F(TerminalTest, ResizeDuringAWaitRedrawsWholeAndDoesNotEnd) {
   EXPECT_EQ(terminal.rows, 24);
   EXPECT_EQ(screen.height, 25) << "the model keeps its size";
   const std::string redraw = sentSince(before);
-  EXPECT_EQ(redraw.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J", 0), 0u) << redraw;
+  EXPECT_EQ(redraw.rfind("\x1b[0;37;40m\x1b[H\x1b[J", 0), 0u) << redraw;
   EXPECT_NE(redraw.find('R'), std::string::npos);
 }
 
@@ -384,7 +384,7 @@ TEST_F(TerminalTest, ContinueReentersRawModeAndRedraws) {
   raise(SIGCONT);
   sleepHandlingSignals(terminal, screen, clock, model::clockNow(clock));
   EXPECT_EQ(settingsOf(pty.slave).c_lflag & (ICANON | ECHO), 0u);
-  EXPECT_NE(sentSince(before).find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(sentSince(before).find("\x1b[H\x1b[J"), std::string::npos);
 }
 
 // The signal comes while the wait is blocked in poll, with no limit: it ends the wait.

@@ -237,6 +237,19 @@ struct Vt {
     return false;
   }
 
+  // One private mode of a DECSET, DECRST, XTSAVE or XTRESTORE (which take several).
+  void privateModeSetting(char final, int mode, const std::string& text) {
+    if (privateModeChange(final, mode)) return;  // a mode of terminal_modes.h, recorded
+    const bool on = final == 'h';
+    if ((final == 'h' || final == 'l') && mode == 25) {
+      cursorVisible = on;
+    } else if ((final == 'h' || final == 'l') && mode == 7) {
+      autowrap = on;
+    } else {
+      unknown += text + " ";
+    }
+  }
+
   static int parameter(const std::vector<int>& parameters, std::size_t index, int fallback) {
     return index < parameters.size() && parameters[index] >= 0 ? parameters[index] : fallback;
   }
@@ -252,22 +265,27 @@ struct Vt {
       wrapPending = false;
     } else if (final == 'J' && parameter(parameters, 0, 0) == 2) {
       for (VtCell& cell : cells) cell = erased();
+    } else if (final == 'J' && !privateMode && parameter(parameters, 0, 0) == 0) {
+      for (int c = column; c <= columns; ++c) at(row, c) = erased();
+      for (int r = row + 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) at(r, c) = erased();
+      }
+      wrapPending = false;
+    } else if (final == 'X' && !privateMode) {
+      const int count = std::max(parameter(parameters, 0, 1), 1);
+      for (int c = column; c <= std::min(columns, column + count - 1); ++c) at(row, c) = erased();
+      wrapPending = false;
+    } else if ((final == 'C' || final == 'D') && !privateMode && intermediate.empty()) {
+      const int by = std::max(parameter(parameters, 0, 1), 1);
+      column = std::clamp(final == 'C' ? column + by : column - by, 1, columns);
+      wrapPending = false;
     } else if (final == 'K' && !privateMode && parameter(parameters, 0, 0) == 0) {
       for (int c = column; c <= columns; ++c) at(row, c) = erased();
       wrapPending = false;
     } else if (final == 'm' && !privateMode) {
       sgr(parameters.empty() ? std::vector<int>{0} : parameters);
-    } else if (privateMode && parameters.size() == 1 && privateModeChange(final, parameters[0])) {
-      // a mode of terminal_modes.h, recorded
-    } else if ((final == 'h' || final == 'l') && privateMode && parameters.size() == 1) {
-      const bool on = final == 'h';
-      if (parameters[0] == 25) {
-        cursorVisible = on;
-      } else if (parameters[0] == 7) {
-        autowrap = on;
-      } else {
-        unknown += text + " ";
-      }
+    } else if (privateMode && !parameters.empty() && final != 'c') {
+      for (const int mode : parameters) privateModeSetting(final, mode, text);
     } else if (final == 'q' && intermediate == " ") {
       cursorShape = parameter(parameters, 0, 0);
     } else if ((final == 'c' && !privateMode && parameters.empty()) ||
@@ -285,8 +303,10 @@ struct Vt {
     return boldIsBright && bold && foreground >= 0 && foreground < 8 ? foreground + 8 : foreground;
   }
 
+  // An erase takes the current colours, but never bold: the Linux console erases in the
+  // normal intensity.
   VtCell erased() const {
-    return erasesInColour ? VtCell{" ", shownForeground(), background, false} : VtCell{};
+    return erasesInColour ? VtCell{" ", foreground, background, false} : VtCell{};
   }
 
   void sgr(const std::vector<int>& parameters) {
