@@ -35,6 +35,8 @@ void consoleStart(Console& console) {
   // An output closed at start takes nothing: the /dev/null in its place would swallow
   // the fatal report, which then goes to standard error as for a broken output.
   console.output.fd = closed.output ? -1 : 1;
+  console.output.toFile = console.target == OutputTarget::redirectedBytes &&
+                          console.output.fd >= 0 && terminal::writesNeverWait(1);
 }
 
 bool standardStreamsOnConsole(const Console& console) {
@@ -68,7 +70,8 @@ bool flushOutput(Console& console) {
   // never stops the program.
   const bool onTerminal = console.target == OutputTarget::screen;
   if (onTerminal) terminal::placePlainText(console.terminal, console.screen, output.buffer);
-  const bool written = output.fd >= 0 && terminal::writeFully(output.fd, output.buffer);
+  const bool written = output.fd >= 0 && (output.toFile ? terminal::writeToFile(output.fd, output.buffer)
+                                                         : terminal::writeFully(output.fd, output.buffer));
   output.buffer.clear();
   if (onTerminal) terminal::holdTerminal(console.terminal);
   return written;

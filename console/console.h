@@ -20,6 +20,7 @@ namespace console {
 struct RedirectedOutput {
   int fd = 1;       // -1: standard output was closed at start, so its text goes nowhere
   int errorFd = 2;  // standard error: takes the fatal report too when `fd` lost it
+  bool toFile = false;  // `fd` is a file or the null device: writes never wait (writesNeverWait)
   std::string buffer;
   int column = 1;  // column count of the output, for the fit rule
 };

@@ -1,5 +1,7 @@
 #include "terminal/write_fully.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +51,29 @@ bool writeToTerminal(int fd, bool nonBlocking, std::string_view bytes) {
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
   }
   return bytes.empty() || writeAfterRoom(fd, nonBlocking, bytes);
+}
+
+// Linux's memory devices (major 1: /dev/null, /dev/zero, /dev/full) take or refuse every
+// write at once too.
+bool writesNeverWait(int fd) {
+  constexpr unsigned kMemoryDevices = 1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && major(status.st_rdev) == kMemoryDevices);
+}
+
+bool writeToFile(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace terminal

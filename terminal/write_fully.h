@@ -18,4 +18,14 @@ bool writeFully(int fd, std::string_view bytes);
 // when the terminal was full.
 bool writeToTerminal(int fd, bool nonBlocking, std::string_view bytes);
 
+// Whether `fd` is a regular file or the null device, which take every write at once (or
+// fail it): there is no reader to wait for, so their writes need neither a wait for room
+// nor signals let in.
+bool writesNeverWait(int fd);
+
+// Writes all of `bytes` to such a file, retrying after EINTR and partial writes; false on
+// an error (ENOSPC, EFBIG, EIO): the rest is dropped. Signals are acted on at the next
+// wait or key, as after any write.
+bool writeToFile(int fd, std::string_view bytes);
+
 }  // namespace terminal
