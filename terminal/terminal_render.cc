@@ -92,12 +92,15 @@ std::size_t moveLength(int row, int column) {
   return length;
 }
 
-// A move along the row, forward (CSI n C) or back (CSI n D); 1 is left out.
-void appendMoveAlong(std::string& out, int by) {
+// A move by `by` cells from the cursor: along the row, forward (CSI n C) or back (CSI n D),
+// or in the column, down (CSI n B) or up (CSI n A); 1 is left out. None scrolls.
+void appendRelativeMove(std::string& out, int by, char forward, char back) {
   out += "\x1b[";
   if (by != 1 && by != -1) appendNumber(out, by < 0 ? -by : by);
-  out += by < 0 ? 'D' : 'C';
+  out += by < 0 ? back : forward;
 }
+
+void appendMoveAlong(std::string& out, int by) { appendRelativeMove(out, by, 'C', 'D'); }
 
 std::size_t moveAlongLength(int by) {
   return by == 1 || by == -1 ? 3 : 3 + static_cast<std::size_t>(digits(by < 0 ? -by : by));
@@ -155,12 +158,15 @@ bool fillGap(Drawing& d, int row, int column) {
   return true;
 }
 
-// The shortest of rewriting the cells between, a move along the row and an absolute move.
+// The shortest of rewriting the cells between, a move along the row or the column, and
+// an absolute move.
 void moveTo(Drawing& d, int row, int column) {
   if (d.row == row && d.column == column) return;
   if (fillGap(d, row, column)) return;
   if (d.row == row && d.column > 0 && moveAlongLength(column - d.column) < moveLength(row, column)) {
     appendMoveAlong(d.out, column - d.column);
+  } else if (d.column == column && d.row > 0 && moveAlongLength(row - d.row) < moveLength(row, column)) {
+    appendRelativeMove(d.out, row - d.row, 'B', 'A');
   } else {
     appendMove(d.out, row, column);
   }

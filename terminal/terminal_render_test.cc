@@ -122,7 +122,7 @@ TEST_F(RenderTest, CursorAfterAFewUnchangedCellsIsPlacedByWritingThem) {
   screen.row = 23;
   screen.column = 15;
   screen.cursorShape = model::CursorShape::underline;
-  EXPECT_EQ(sync(), "\x1b[23HEnter Volume? \x1b[3 q\x1b[?25h");
+  EXPECT_EQ(sync(), "\x1b[BEnter Volume? \x1b[3 q\x1b[?25h");
 }
 
 // A screen that begins with a bar of colour (the title bar) is drawn from its top-left
@@ -233,14 +233,14 @@ struct BlankingCase {
 
 TEST_F(RenderTest, BlankedCellsAreErasedWhereTheEraseDrawsThemExactly) {
   const BlankingCase cases[] = {
-      {"light grey to the end", "xterm", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
+      {"light grey to the end", "xterm", 1, 0x07, "", "\x1b[B\x1b[K\x1b[A"},
       {"from the middle", "xterm", 5, 0x07, "", "\x1b[23;5H\x1b[K\x1b[22H"},
-      {"light grey to the end under tmux", "tmux-256color", 1, 0x07, "", "\x1b[23H\x1b[K\x1b[22H"},
-      {"yellow blanks", "xterm", 1, 0x0E, "", "\x1b[23H\x1b[93m\x1b[17X\x1b[22H"},
-      {"yellow blanks under tmux", "tmux-256color", 1, 0x0E, "", "\x1b[23H\x1b[93m                 \x1b[22H"},
+      {"light grey to the end under tmux", "tmux-256color", 1, 0x07, "", "\x1b[B\x1b[K\x1b[A"},
+      {"yellow blanks", "xterm", 1, 0x0E, "", "\x1b[B\x1b[93m\x1b[17X\x1b[A"},
+      {"yellow blanks under tmux", "tmux-256color", 1, 0x0E, "", "\x1b[B\x1b[93m                 \x1b[22H"},
       {"a few yellow blanks", "xterm", 12, 0x0E, "", "\x1b[23;12H\x1b[93m      \x1b[22H"},
-      {"text after", "xterm", 1, 0x07, "kept", "\x1b[23H\x1b[K\x1b[69Ckept\x1b[22H"},
-      {"text after under GNU screen", "screen", 1, 0x07, "kept", "\x1b[23H                 \x1b[22H"},
+      {"text after", "xterm", 1, 0x07, "kept", "\x1b[B\x1b[K\x1b[69Ckept\x1b[22H"},
+      {"text after under GNU screen", "screen", 1, 0x07, "kept", "\x1b[B                 \x1b[22H"},
   };
   for (const BlankingCase& c : cases) {
     TearDown();
@@ -484,11 +484,11 @@ struct EraseCase {
 TEST_F(RenderTest, OnlyTerminalsThatEraseInColourAreSentErases) {
   const std::string blanks(17, ' ');
   const EraseCase cases[] = {
-      {"xterm, tmux", 80, 25, true, "\x1b[23H\x1b[K\x1b[22H"},
-      {"GNU screen", 80, 25, false, "\x1b[23H                 \x1b[22H"},
-      {"GNU screen at 40 x 25", 40, 25, false, "\x1b[23H                 \x1b[22H"},
+      {"xterm, tmux", 80, 25, true, "\x1b[B\x1b[K\x1b[A"},
+      {"GNU screen", 80, 25, false, "\x1b[B                 \x1b[22H"},
+      {"GNU screen at 40 x 25", 40, 25, false, "\x1b[B                 \x1b[22H"},
       {"GNU screen at 30 x 10: row 23 not shown", 30, 10, false, ""},
-      {"xterm wider than the screen", 120, 40, true, "\x1b[23H                 \x1b[22H"},
+      {"xterm wider than the screen", 120, 40, true, "\x1b[B                 \x1b[22H"},
   };
   for (const EraseCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -279,6 +279,10 @@ struct Vt {
       const int by = std::max(parameter(parameters, 0, 1), 1);
       column = std::clamp(final == 'C' ? column + by : column - by, 1, columns);
       wrapPending = false;
+    } else if ((final == 'A' || final == 'B') && !privateMode && intermediate.empty()) {
+      const int by = std::max(parameter(parameters, 0, 1), 1);
+      row = std::clamp(final == 'B' ? row + by : row - by, 1, rows);
+      wrapPending = false;
     } else if (final == 'K' && !privateMode && parameter(parameters, 0, 0) == 0) {
       for (int c = column; c <= columns; ++c) at(row, c) = erased();
       wrapPending = false;
