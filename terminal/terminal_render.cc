@@ -389,7 +389,7 @@ void drawWhole(Drawing& d) {
   t.shown.assign(s.cells.size(), model::Cell{0x20, kLightGreyOnBlack});
   Drawing barsFirst{t, s, {}, 0, 0, -1, false};
   for (int r = 1; r <= bars; ++r) drawRowOnErase(barsFirst, r, 1);
-  if (bars < rows) {
+  if (bars < t.rows) {  // the rest of the terminal, beyond the model's rows too
     moveTo(barsFirst, bars + 1, 1);
     setAttribute(barsFirst, kLightGreyOnBlack);
     barsFirst.out += "\x1b[J";
