@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+
+#include "console/nearest_double.h"
 
 namespace console {
 namespace {
@@ -202,15 +202,10 @@ bool isWholeInRange(const DecimalNumber& n, std::int64_t low, std::int64_t high)
 }
 
 // Rounds significand * 10^power to the nearest double, then to the nearest Single.
-// strtod rounds correctly; the text it reads has no decimal point, so the locale
-// does not matter.
 ParsedNumber decimalValue(const DecimalNumber& n) {
   if (n.significand == 0) return accepted(0.0f);
   std::int64_t power = std::clamp(n.scale + n.exponent, -kPowerLimit, kPowerLimit);
-  char digits[48];
-  std::snprintf(digits, sizeof digits, "%llue%lld",
-                static_cast<unsigned long long>(n.significand), static_cast<long long>(power));
-  double magnitude = std::strtod(digits, nullptr);
+  double magnitude = nearestDouble(n.significand, power);
   if (std::isinf(magnitude)) return refused(ends::kOverflow);
   auto single = static_cast<float>(n.negative ? -magnitude : magnitude);
   if (std::isinf(single)) return refused(ends::kOverflow);
