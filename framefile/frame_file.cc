@@ -120,7 +120,8 @@ OpenedHandle lookedUpAndOpened(const ResolvedName& resolved, HostPath& host,
 void checkNameLeadsToFile(const FrameFile& file, const std::source_location& where) {
   struct stat opened;
   struct stat named;
-  if (::fstat(file.fd, &opened) != 0) {
+  // (fstat by an empty name of the program's own, as where the file is opened.)
+  if (::fstatat(file.fd, "", &opened, AT_EMPTY_PATH) != 0) {
     ends::raiseRunTimeError(runTimeErrorFor(Operation::nameCheck, errno, false), where);
   }
   if (::fstatat(file.directory.fd, file.entry.c_str(), &named, 0) != 0) {

@@ -55,7 +55,9 @@ bool namesFileWithoutPositions(int directory, const std::string& entry) {
 // The handle as it is used from now on: blocking, and no directory.
 OpenedHandle finished(int fd, Access access) {
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  // fstat, given the program's own empty name: the C library's fstat passes one of
+  // the library's, which brings in a page of it that nothing else reads.
+  if (::fstatat(fd, "", &status, AT_EMPTY_PATH) != 0) {
     const int err = errno;
     ::close(fd);
     return failedWith(runTimeErrorFor(Operation::open, err, false));

@@ -2,8 +2,6 @@
 
 #include <poll.h>
 
-#include <cctype>
-
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/write_fully.h"
@@ -24,8 +22,10 @@ constexpr std::string_view kValidStatus = "1$r";
 constexpr std::string_view kCursorStyleFinal = " q";
 constexpr int kLastCursorStyle = 6;
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+// The ASCII digits, as the answers spell them (not the C library's tables, which are
+// the same in the C locale but lie on pages that nothing else of the program reads).
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // "rgb:" and three groups of 1 to 4 hex digits, separated by '/'.
 bool isRgbColour(std::string_view text) {
@@ -51,7 +51,8 @@ std::string cursorStyle(std::string_view text) {
   text.remove_prefix(kValidStatus.size());
   text.remove_suffix(kCursorStyleFinal.size());
   if (text.empty() || text.size() > 2 || !isDigit(text[0]) || !isDigit(text.back())) return {};
-  return std::stoi(std::string(text)) <= kLastCursorStyle ? std::string(text) : std::string();
+  const int style = text.size() == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+  return style <= kLastCursorStyle ? std::string(text) : std::string();
 }
 
 // The length of the string answer at the start of `bytes` (its introducer `introducer`,

@@ -145,7 +145,8 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
 // The console's own number was asked at open; only the stream's is asked here.
 bool isRedirected(const Terminal& terminal, int fd) {
   struct stat stream {};
-  if (terminal.fd < 0 || !terminal.device || ::fstat(fd, &stream) != 0 ||
+  // (fstat by an empty name of the program's own, as in terminalDeviceFromStatus.)
+  if (terminal.fd < 0 || !terminal.device || ::fstatat(fd, "", &stream, AT_EMPTY_PATH) != 0 ||
       !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
     return true;
   }
