@@ -19,8 +19,9 @@ LINT_PACKAGES = $(TEST_PACKAGES) clang-tidy-$(CLANG_VERSION) cppcheck
 # lintian on the result when it is installed; under CI it is installed.
 SOURCE_PACKAGE_PACKAGES := dpkg-dev git xz-utils
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper git $(if $(filter true,$(CI)),lintian)
-# make bench counts the program's system calls with strace.
-BENCH_PACKAGES := $(BUILD_PACKAGES) strace
+# make bench counts the program's system calls with strace, and measures its peak memory
+# beside the terminal hex editors a user would pick instead.
+BENCH_PACKAGES := $(BUILD_PACKAGES) strace hexedit bvi dhex
 JOBS ?= $(shell nproc)
 
 # Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.

@@ -84,9 +84,10 @@ inline void answerQuestions(Session& session) {
 
 // Starts `arguments` in `directory` with a new pseudo-terminal of 80 x 25 as its
 // controlling terminal and as its standard input, output and error, with TERM set to
-// `term` (the bytes drawn depend on it), whatever TERM the benchmark runs under.
+// `term` (the bytes drawn depend on it), whatever TERM the benchmark runs under, and
+// HOME to `home` when one is given (where a program looks for its settings).
 inline Session startOnPty(std::vector<std::string> arguments, const std::string& directory,
-                          const char* term = "xterm-256color") {
+                          const char* term = "xterm-256color", const std::string& home = {}) {
   Session session;
   int slave = -1;
   winsize size{};
@@ -102,6 +103,7 @@ inline Session startOnPty(std::vector<std::string> arguments, const std::string&
     ::setsid();
     if (::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
     ::setenv("TERM", term, 1);
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);

@@ -33,6 +33,7 @@ struct Row {
 };
 
 using bench::format;
+using bench::frameFileBytes;
 using bench::thisProgramsDirectory;
 using bench::writeFile;
 
@@ -42,19 +43,6 @@ int byteAt(const std::string& path, off_t offset) {
   const bool read = fd >= 0 && ::pread(fd, &byte, 1, offset) == 1;
   if (fd >= 0) ::close(fd);
   return read ? byte : -1;
-}
-
-// A frame file of three frames; frame 1 has Sound 100, Volume 200, Priority 10, ID 1 and
-// Type 2. Padded to 1 KiB.
-std::string frameFileBytes() {
-  std::string bytes(1024, '\0');
-  bytes[8] = 3;
-  bytes[36 + 4] = 100;
-  bytes[36 + 8] = 10;
-  bytes[36 + 9] = static_cast<char>(200);
-  bytes[36 + 10] = 1;
-  bytes[36 + 11] = 2;
-  return bytes;
 }
 
 constexpr off_t kFrame1Volume = 36 + 9;
@@ -320,8 +308,8 @@ int main(int argc, char** argv) {
        format("%.0f edits/s", scripted.editsPerSecond), ""},
       {"first screen, 2 GiB sparse file", format("%.2f", start.large) + ms,
        "as 1 KiB: " + format("%.2f", start.small) + ms},
-      {"peak memory, terminal session", kibText(terminal.peakMemoryKiB), "<= 2048 KiB"},
-      {"peak memory, scripted edits", kibText(scripted.peakMemoryKiB), "<= 2048 KiB"},
+      {"peak memory, terminal session", kibText(terminal.peakMemoryKiB), "<= 1792 KiB"},
+      {"peak memory, scripted edits", kibText(scripted.peakMemoryKiB), "<= 1792 KiB"},
   };
   printTable(rows);
   removeWorkspace(w);
