@@ -21,7 +21,9 @@ SOURCE_PACKAGE_PACKAGES := dpkg-dev git xz-utils
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper git $(if $(filter true,$(CI)),lintian)
 # make bench counts the program's system calls with strace, and measures its peak memory
 # beside the terminal hex editors a user would pick instead.
-BENCH_PACKAGES := $(BUILD_PACKAGES) strace hexedit bvi dhex
+BENCH_PACKAGES := $(BUILD_PACKAGES) strace hexedit bvi
+# Measured beside cuepatch where the release offers it; the bench says when it is not there.
+BENCH_OPTIONAL_PACKAGES := dhex
 JOBS ?= $(shell nproc)
 
 # Warnings are errors with WERROR=ON (as in CI); every configuration passes it on.
@@ -235,6 +237,14 @@ test-deps:
 
 bench-deps:
 	$(call install-missing,$(BENCH_PACKAGES))
+	@for p in $(BENCH_OPTIONAL_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' && continue; \
+	  if [ "$$(id -u)" = 0 ] && apt-cache show $$p >/dev/null 2>&1; then \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y $$p; \
+	  else \
+	    echo "$$p is not installed: the bench goes on without it"; \
+	  fi; \
+	done
 
 clang-deps:
 	@[ -n "$(CLANG_VERSION)" ] && echo "clang tools of version $(CLANG_VERSION)"

@@ -25,6 +25,7 @@ namespace {
 using bench::Clock;
 
 constexpr int kTypedKeys = 400;
+constexpr int kKeyRounds = 7;
 constexpr int kDurableEdits = 2000;
 constexpr int kStarts = 30;
 constexpr int kManyEntries = 100000;
@@ -37,17 +38,9 @@ struct Row {
 
 using bench::format;
 using bench::thisProgramsDirectory;
+using bench::frameFileBytes;
+using bench::programOnPath;
 using bench::writeFile;
-
-// Three frames; frame 1 has Volume 200.
-std::string frameFileBytes() {
-  std::string bytes(1024, '\0');
-  bytes[8] = 3;
-  bytes[36 + 4] = 100;
-  bytes[36 + 8] = 10;
-  bytes[kFrame1Volume] = static_cast<char>(200);
-  return bytes;
-}
 
 std::string makeDirectory(const std::string& parent, const std::string& name) {
   const std::string path = parent + "/" + name;
@@ -71,18 +64,6 @@ void emptyDirectory(const std::string& directory, int count) {
   ::unlink((directory + "/small.frm").c_str());
   ::unlink((directory + "/strace.txt").c_str());
   ::rmdir(directory.c_str());
-}
-
-std::string programOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= rest.size();) {
-    const std::size_t end = std::min(rest.find(':', start), rest.size());
-    const std::string candidate = rest.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 struct Screens {
@@ -315,8 +296,16 @@ int main(int argc, char** argv) {
   const long bareCalls = systemCalls(strace, {"/bin/true"}, few, false);
   writeFile(few + "/small.frm", frameFileBytes());
   const Screens screens = runEditSession({binary, "small.frm"}, few);
-  const double keyCpu = editorCpuPerKey(binary, few);
-  const double keyFloor = floorCpuPerKey(few);
+  // The CPU of a key swings with the machine's load, the floor's as much as cuepatch's:
+  // the two are measured in turns, so that a drift hits both alike, and each is the
+  // median of its rounds.
+  std::vector<double> keyRounds, floorRounds;
+  for (int round = 0; round < kKeyRounds; ++round) {
+    keyRounds.push_back(editorCpuPerKey(binary, few));
+    floorRounds.push_back(floorCpuPerKey(few));
+  }
+  const double keyCpu = bench::median(keyRounds);
+  const double keyFloor = bench::median(floorRounds);
   const double editCpu = editorCpuPerEdit(binary, few);
   const double editFloor = floorCpuPerEdit(few);
   double fewMs = 0, manyMs = 0;
