@@ -17,6 +17,7 @@
 #include "framefile/host_lookup.h"
 #include "framefile/interrupted.h"
 #include "framefile/open_attempts.h"
+#include "terminal/file_status.h"
 #include "terminal/terminal_signals.h"
 
 namespace framefile {
@@ -120,8 +121,7 @@ OpenedHandle lookedUpAndOpened(const ResolvedName& resolved, HostPath& host,
 void checkNameLeadsToFile(const FrameFile& file, const std::source_location& where) {
   struct stat opened;
   struct stat named;
-  // (fstat by an empty name of the program's own, as where the file is opened.)
-  if (::fstatat(file.fd, "", &opened, AT_EMPTY_PATH) != 0) {
+  if (!terminal::statusOf(file.fd, opened)) {
     ends::raiseRunTimeError(runTimeErrorFor(Operation::nameCheck, errno, false), where);
   }
   if (::fstatat(file.directory.fd, file.entry.c_str(), &named, 0) != 0) {

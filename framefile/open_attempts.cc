@@ -8,6 +8,7 @@
 
 #include "framefile/error_mapping.h"
 #include "framefile/interrupted.h"
+#include "terminal/file_status.h"
 
 namespace framefile {
 
@@ -55,9 +56,7 @@ bool namesFileWithoutPositions(int directory, const std::string& entry) {
 // The handle as it is used from now on: blocking, and no directory.
 OpenedHandle finished(int fd, Access access) {
   struct stat status;
-  // fstat, given the program's own empty name: the C library's fstat passes one of
-  // the library's, which brings in a page of it that nothing else reads.
-  if (::fstatat(fd, "", &status, AT_EMPTY_PATH) != 0) {
+  if (!terminal::statusOf(fd, status)) {
     const int err = errno;
     ::close(fd);
     return failedWith(runTimeErrorFor(Operation::open, err, false));

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/file_status.h"
+
 namespace terminal::tty {
 
 namespace {
@@ -71,9 +73,7 @@ std::optional<dev_t> controllingTerminalInStat(std::string_view statLine) {
 
 bool terminalDeviceFromStatus(int fd, dev_t& device) {
   struct stat status {};
-  // fstat, given the program's own empty name: the C library's fstat passes one of
-  // the library's, which brings in a page of it that nothing else reads.
-  if (::fstatat(fd, "", &status, AT_EMPTY_PATH) != 0) return false;
+  if (!statusOf(fd, status)) return false;
   if (status.st_rdev != kControllingTerminal) {
     device = status.st_rdev;
     return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "terminal/file_status.h"
 #include "terminal/raw_mode.h"
 #include "terminal/terminal_answers.h"
 #include "terminal/terminal_device.h"
@@ -145,8 +146,7 @@ void openTerminalOn(Terminal& terminal, int fd, std::string_view termName, model
 // The console's own number was asked at open; only the stream's is asked here.
 bool isRedirected(const Terminal& terminal, int fd) {
   struct stat stream {};
-  // (fstat by an empty name of the program's own, as in terminalDeviceFromStatus.)
-  if (terminal.fd < 0 || !terminal.device || ::fstatat(fd, "", &stream, AT_EMPTY_PATH) != 0 ||
+  if (terminal.fd < 0 || !terminal.device || !statusOf(fd, stream) ||
       !S_ISCHR(stream.st_mode) || !::isatty(fd)) {
     return true;
   }

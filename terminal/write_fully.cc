@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "terminal/file_status.h"
 #include "terminal/terminal_signals.h"
 
 namespace terminal {
@@ -58,7 +59,7 @@ bool writeToTerminal(int fd, bool nonBlocking, std::string_view bytes) {
 bool writesNeverWait(int fd) {
   constexpr unsigned kMemoryDevices = 1;
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return false;
+  if (!statusOf(fd, status)) return false;
   return S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && major(status.st_rdev) == kMemoryDevices);
 }
 
