@@ -25,6 +25,17 @@ constexpr std::size_t kVolumeOffset = 36 + 9;
 const std::string kVolumePrompt = "Enter Volume? ";
 constexpr int kLineStart = 15;  // the column after the prompt
 
+// From the start: the summary, then frame 1 chosen and its view shown.
+bool frameOneShown(const TmuxSession& tmux) {
+  return tmux.waitForRow(7, " Edit which frame ?") && chooseFrameInPane(tmux, "1");
+}
+
+// From the frame view: V, and the Volume prompt shown.
+bool volumePromptOpens(const TmuxSession& tmux) {
+  tmux.sendText("v");
+  return tmux.waitForRow(23, trimRight(kVolumePrompt));
+}
+
 // One step of typing: "=text" is typed as it is, "#1b5b48" sent as raw bytes (hex),
 // "?text" waits until the line shows that text, anything else is a tmux key name. A
 // step is sent once the program has taken and answered the steps before, so that no
@@ -85,12 +96,10 @@ void runKeyCases(const std::vector<KeyCase>& cases, const std::string& term) {
   TerminalRun run(frameFileBytes(1, kFrames), options);
   ASSERT_EQ(run.startError(), "");
   const TmuxSession& tmux = run.tmux();
-  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
+  ASSERT_TRUE(frameOneShown(tmux));
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tmux.sendText("v");
-    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+    ASSERT_TRUE(volumePromptOpens(tmux));
     runSteps(run, c.steps);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt + c.line))) << tmux.dump();
@@ -267,8 +276,7 @@ TEST_F(TerminalSequences, KeypadEnterEndsALine) {
   ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
   tmux.sendBytes("\x1bOq\x1bOM");
   ASSERT_TRUE(tmux.waitForRow(21, kMenu2)) << tmux.dump();
-  tmux.sendText("v");
-  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  ASSERT_TRUE(volumePromptOpens(tmux));
   tmux.sendBytes("\x1bOr\x1bOp\x1bOM");
   ASSERT_TRUE(tmux.waitForRow(15, labelled("       Volume : ", 20))) << tmux.dump();
   EXPECT_EQ(static_cast<unsigned char>(run.fileBytes()[kVolumeOffset]), 20);
@@ -325,10 +333,8 @@ TEST_F(TerminalSequences, PastedGlyphsAreTextNotKeys) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
   const TmuxSession& tmux = run.tmux();
-  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
-  tmux.sendText("v");
-  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  ASSERT_TRUE(frameOneShown(tmux));
+  ASSERT_TRUE(volumePromptOpens(tmux));
   const std::string controlGlyphs =
       "\u00a7\u00b6\u266a\u2190\u25cb\u25d8\u2665\u2022\u25d9";
   tmux.sendText("1" + controlGlyphs + "2");
@@ -368,13 +374,11 @@ TEST_F(TerminalSequences, AStringThatNothingEndsIsOverAfterItsSilence) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
   const TmuxSession& tmux = run.tmux();
-  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
+  ASSERT_TRUE(frameOneShown(tmux));
   int value = 40;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    tmux.sendText("v");
-    ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+    ASSERT_TRUE(volumePromptOpens(tmux));
     ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
     const std::uint64_t before = run.bytesRead();
     tmux.sendBytes(c.bytes);
@@ -402,10 +406,8 @@ TEST_F(TerminalSequences, ALongPasteRefusedRunByRunBeepsOnce) {
   TerminalRun run(frameFileBytes(1, kFrames));
   ASSERT_EQ(run.startError(), "");
   const TmuxSession& tmux = run.tmux();
-  ASSERT_TRUE(tmux.waitForRow(7, " Edit which frame ?"));
-  ASSERT_TRUE(chooseFrameInPane(tmux, "1"));
-  tmux.sendText("v");
-  ASSERT_TRUE(tmux.waitForRow(23, trimRight(kVolumePrompt)));
+  ASSERT_TRUE(frameOneShown(tmux));
+  ASSERT_TRUE(volumePromptOpens(tmux));
   ASSERT_TRUE(pollUntil([&] { return waitsWithoutLimit(run.pid()); }));
   const std::uint64_t before = run.bytesRead();
   const TempDir dir;
