@@ -258,14 +258,14 @@ void drawRow(Drawing& d, int row, int fromColumn) {
   const model::ScreenState& s = d.screen;
   const int columns = std::min(s.width, d.terminal.columns);
   const model::Cell* wantedRow = &s.at(row, 1) - 1;  // indexed by column
-  const model::Cell* shownRow = &shownCell(d, row, 1) - 1;
+  model::Cell* shownRow = &shownCell(d, row, 1) - 1;
   for (int c = fromColumn; c <= columns; ++c) {
     if (!d.everyCell) {
       while (c <= columns && wantedRow[c] == shownRow[c]) ++c;
       if (c > columns) break;
     }
     const model::Cell& wanted = wantedRow[c];
-    model::Cell& shown = shownCell(d, row, c);
+    model::Cell& shown = shownRow[c];
     if (const int after = eraseRun(d, row, c); after > c) {
       c = after - 1;
       continue;
@@ -352,6 +352,22 @@ void drawCells(Drawing& d) {
   }
 }
 
+// Of two drawings of the same cells, the one in `d` (its bytes from `start` on, with
+// `drawnShown` the terminal's copy it leaves) and `other` (whose copy is in the
+// terminal), the shorter stays: its bytes in `d` after `start`, its cursor and colour,
+// its copy in the terminal.
+void keepShorter(Drawing& d, std::size_t start, std::vector<model::Cell>&& drawnShown, Drawing& other) {
+  if (other.out.size() >= d.out.size() - start) {
+    d.terminal.shown = std::move(drawnShown);
+    return;
+  }
+  d.out.resize(start);
+  d.out += other.out;
+  d.row = other.row;
+  d.column = other.column;
+  d.attribute = other.attribute;
+}
+
 // Whether the row ends in a blank that an erase draws exactly in another attribute than
 // light grey on black: a bar of colour, such as a title bar.
 bool endsInABar(const Drawing& d, int row) {
@@ -395,15 +411,7 @@ void drawWhole(Drawing& d) {
     barsFirst.out += "\x1b[J";
   }
   drawCells(barsFirst);
-  if (barsFirst.out.size() >= d.out.size() - start) {
-    t.shown = std::move(erasedFirst);
-    return;
-  }
-  d.out.resize(start);
-  d.out += barsFirst.out;
-  d.row = barsFirst.row;
-  d.column = barsFirst.column;
-  d.attribute = barsFirst.attribute;
+  keepShorter(d, start, std::move(erasedFirst), barsFirst);
 }
 
 // The differences, or else the screen erased in light grey on black and drawn on that,
@@ -426,14 +434,7 @@ void drawDifferencesOrErase(Drawing& d) {
   setAttribute(erased, kLightGreyOnBlack);
   erased.out += "\x1b[2J";
   drawCells(erased);
-  if (erased.out.size() >= d.out.size()) {
-    t.shown = std::move(differences);
-    return;
-  }
-  d.out = std::move(erased.out);
-  d.row = erased.row;
-  d.column = erased.column;
-  d.attribute = erased.attribute;
+  keepShorter(d, 0, std::move(differences), erased);
 }
 
 model::VisiblePart visiblePart(const Terminal& terminal, const model::ScreenState& screen) {

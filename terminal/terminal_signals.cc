@@ -455,11 +455,7 @@ void setLookGivenBack(std::string_view look) {
 
 bool takeModesGivenBack() { return std::exchange(gModesGivenBack, false); }
 
-bool writeWithoutBlocking(int fd, std::string_view bytes) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return false;
-  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  bool whole = true;
+bool writeEveryByte(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -467,10 +463,17 @@ bool writeWithoutBlocking(int fd, std::string_view bytes) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
-      whole = false;  // no room (EAGAIN), or the terminal is gone
-      break;
+      return false;
     }
   }
+  return true;
+}
+
+bool writeWithoutBlocking(int fd, std::string_view bytes) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const bool whole = writeEveryByte(fd, bytes);  // false: no room (EAGAIN), or the terminal is gone
   // The descriptor may share its file description with the shell's streams.
   if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
   return whole;

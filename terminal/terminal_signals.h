@@ -113,6 +113,11 @@ void setLookGivenBack(std::string_view look);
 // again).
 bool takeModesGivenBack();
 
+// Writes `bytes` to `fd` as far as it takes them, retrying after EINTR and partial
+// writes; true when all of them went out, false at the first refusal (no room on a
+// non-blocking descriptor, an error). Async-signal-safe.
+bool writeEveryByte(int fd, std::string_view bytes);
+
 // Writes `bytes` to `fd` without ever blocking (O_NONBLOCK for the write, the
 // descriptor's flags given back after); true when all of them went out.
 // Async-signal-safe.

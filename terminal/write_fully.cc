@@ -63,18 +63,6 @@ bool writesNeverWait(int fd) {
   return S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && major(status.st_rdev) == kMemoryDevices);
 }
 
-bool writeToFile(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+bool writeToFile(int fd, std::string_view bytes) { return signals::writeEveryByte(fd, bytes); }
 
 }  // namespace terminal
