@@ -356,7 +356,7 @@ void drawCells(Drawing& d) {
 // `drawnShown` the terminal's copy it leaves) and `other` (whose copy is in the
 // terminal), the shorter stays: its bytes in `d` after `start`, its cursor and colour,
 // its copy in the terminal.
-void keepShorter(Drawing& d, std::size_t start, std::vector<model::Cell>&& drawnShown, Drawing& other) {
+void keepShorter(Drawing& d, std::size_t start, std::vector<model::Cell>&& drawnShown, const Drawing& other) {
   if (other.out.size() >= d.out.size() - start) {
     d.terminal.shown = std::move(drawnShown);
     return;
